@@ -1,0 +1,36 @@
+# Common settings for every target of the project.
+
+function(kiv_target_defaults target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wshadow -Wconversion -Wno-sign-conversion)
+    if(KIV_WINDOWS)
+        target_compile_definitions(${target} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+    endif()
+    if(KIV_SANITIZE)
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
+                                                 -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+endfunction()
+
+# A Windows program: static runtime, so that it needs nothing beyond the system's own DLLs.
+function(kiv_windows_program target)
+    kiv_target_defaults(${target})
+    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+endfunction()
+
+# A GoogleTest program of the host build.
+function(kiv_native_test target)
+    add_executable(${target} ${ARGN})
+    kiv_target_defaults(${target})
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# A GoogleTest program of the Windows build; it runs under Wine through the cross-compiling emulator.
+function(kiv_wine_test target)
+    add_executable(${target} ${ARGN})
+    kiv_windows_program(${target})
+    target_link_libraries(${target} PRIVATE gtest_main)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES LABELS wine TIMEOUT 300)
+endfunction()

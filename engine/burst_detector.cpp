@@ -1,0 +1,116 @@
+#include "burst_detector.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace kiv::engine {
+
+namespace {
+
+// Motion and notch sums saturate: a stuck or absolute-position device must not wrap a sum around.
+std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) noexcept {
+    const std::int64_t sum = std::int64_t{a} + b;
+    if (sum > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (sum < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(sum);
+}
+
+bool reaches(std::int32_t sum, std::int32_t distance) noexcept {
+    return std::llabs(std::int64_t{sum}) >= std::int64_t{distance};
+}
+
+}  // namespace
+
+std::optional<WheelCounters> BurstDetector::counters(std::string_view deviceName) const {
+    const auto it = counters_.find(deviceName);
+    if (it == counters_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::uint32_t BurstDetector::startRun() noexcept {
+    if (++lastRunId_ == kNoRun) ++lastRunId_;
+    activeRun_.store(lastRunId_, std::memory_order_release);
+    return lastRunId_;
+}
+
+ReportResult BurstDetector::handleMouseReport(std::string_view deviceName, const MouseReport& report,
+                                              std::int64_t nowUs, const EngineParameters& parameters) {
+    currentDevice_.assign(deviceName);
+    auto entry = counters_.find(deviceName);
+    if (entry == counters_.end()) entry = counters_.emplace(std::string(deviceName), WheelCounters{}).first;
+
+    // Motion counts only while a run may go on; each axis is tested on its own.
+    if (!stopRequested()) {
+        motionX_ = saturatingAdd(motionX_, report.dx);
+        motionY_ = saturatingAdd(motionY_, report.dy);
+        if (reaches(motionX_, parameters.stopDistance) || reaches(motionY_, parameters.stopDistance)) {
+            requestStop();
+            motionX_ = 0;
+            motionY_ = 0;
+        }
+    }
+
+    // The wheel flag together with any other button transition is not a wheel report.
+    if (report.buttonFlags != kWheelFlag) return {};
+
+    requestStop();  // a running run ends after its current tick
+    motionX_ = 0;
+    motionY_ = 0;
+
+    const std::int32_t notches = report.wheelDelta / kUnitsPerNotch;
+    WheelCounters& c = entry->second;
+    if (notches > 0) {
+        lastDirection_ = WheelDirection::Up;
+        c.down = 0;
+        c.up = saturatingAdd(c.up, notches);
+        c.burst = c.up;
+    } else if (notches < 0) {
+        lastDirection_ = WheelDirection::Down;
+        c.up = 0;
+        c.down = saturatingAdd(c.down, -notches);
+        c.burst = c.down;
+    }
+
+    if (!burstOpen_) {
+        burstOpen_ = true;
+        burstFirstUs_ = nowUs;
+    }
+    burstLastUs_ = nowUs;
+    return {.rearmQuietTimer = true};
+}
+
+BurstEvaluation BurstDetector::evaluateBurst(bool enabled, const EngineParameters& parameters) {
+    BurstEvaluation result;
+    // Every evaluation starts the next burst from zero, also for a burst made only of sub-notch reports.
+    const auto current = counters_.find(std::string_view(currentDevice_));
+    if (current != counters_.end()) result.notches = current->second.burst;
+    for (auto& [name, c] : counters_) c = WheelCounters{};
+
+    if (current == counters_.end()) {
+        closeBurst();
+        burstFirstUs_ = 0;
+        burstLastUs_ = 0;
+        return result;
+    }
+    result.elapsedUs = burstOpen_ ? burstLastUs_ - burstFirstUs_ : 0;
+    if (result.notches < kMinimumBurst || !enabled) {
+        closeBurst();
+        burstFirstUs_ = 0;
+        return result;
+    }
+
+    // A burst whose notches all came in one report has no duration and so no rate.
+    if (burstOpen_ && result.elapsedUs > 0) {
+        const double rate = (static_cast<double>(result.notches) * kRateScale) * kRadiansPerNotch /
+                            static_cast<double>(result.elapsedUs);
+        result.rate = rate;
+        if (rate > parameters.trigger)
+            result.run = RunRequest{lastDirection_, burstLastUs_, rate * kLaunchFraction, startRun()};
+    }
+    closeBurst();
+    burstFirstUs_ = 0;
+    burstLastUs_ = 0;
+    return result;
+}
+
+}  // namespace kiv::engine

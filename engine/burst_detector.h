@@ -1,0 +1,101 @@
+// Decides when a fast wheel burst starts a momentum run, and when a running run must stop.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine_types.h"
+
+namespace kiv::engine {
+
+inline constexpr std::int64_t kQuietTimeUs = 20000;  // a burst ends when no wheel report comes for this long
+inline constexpr unsigned kQuietTimerId = 0x1003;    // the quiet timer's identifier on the engine window
+inline constexpr std::int32_t kMinimumBurst = 3;     // fewer notches never start a run
+inline constexpr double kRateScale = 100000.0;
+inline constexpr double kLaunchFraction = 0.8;  // launch velocity as a fraction of the burst rate
+
+struct WheelCounters {
+    std::int32_t up = 0;     // forward notches since the last backward notch
+    std::int32_t down = 0;   // backward notches since the last forward notch
+    std::int32_t burst = 0;  // the counter of the last counted direction
+
+    friend bool operator==(const WheelCounters&, const WheelCounters&) = default;
+};
+
+// The stop request as one run sees it. The detector keeps the id of the run that may go on in one atomic
+// word; a stop request clears it, and a new run replaces it. A run is therefore told to stop by a wheel
+// report, by the stop distance and also by the start of any later run, so an earlier run can never deliver
+// after a later one has started.
+class RunStopSignal {
+public:
+    RunStopSignal(const std::atomic<std::uint32_t>& activeRun, std::uint32_t runId) noexcept
+        : activeRun_(&activeRun), runId_(runId) {}
+    bool requested() const noexcept { return activeRun_->load(std::memory_order_acquire) != runId_; }
+
+private:
+    const std::atomic<std::uint32_t>* activeRun_;
+    std::uint32_t runId_;
+};
+
+struct ReportResult {
+    bool rearmQuietTimer = false;  // cancel the quiet timer and arm it again for kQuietTimeUs
+};
+
+// What one evaluation saw and decided.
+struct BurstEvaluation {
+    std::int32_t notches = 0;        // the entry's burst count
+    std::int64_t elapsedUs = 0;      // from the burst's first to its last wheel report
+    std::optional<double> rate;      // only where a rate was computed
+    std::optional<RunRequest> run;   // the run to start at once
+};
+
+class BurstDetector {
+public:
+    // Handles one report of a supported device, after the parameters were recomputed for it.
+    ReportResult handleMouseReport(std::string_view deviceName, const MouseReport& report, std::int64_t nowUs,
+                                   const EngineParameters& parameters);
+
+    // Evaluates the burst when the quiet timer expires; the caller starts the returned run at once.
+    BurstEvaluation evaluateBurst(bool enabled, const EngineParameters& parameters);
+    std::optional<RunRequest> onQuietTimer(bool enabled, const EngineParameters& parameters) {
+        return evaluateBurst(enabled, parameters).run;
+    }
+
+    bool stopRequested() const noexcept { return activeRun_.load(std::memory_order_acquire) == kNoRun; }
+    RunStopSignal stopSignal(std::uint32_t runId) const noexcept { return {activeRun_, runId}; }
+
+    const std::string& currentDevice() const noexcept { return currentDevice_; }
+    WheelDirection lastDirection() const noexcept { return lastDirection_; }
+    std::optional<WheelCounters> counters(std::string_view deviceName) const;
+    std::size_t deviceCount() const noexcept { return counters_.size(); }
+    bool burstOpen() const noexcept { return burstOpen_; }
+    std::int64_t burstFirstUs() const noexcept { return burstFirstUs_; }
+    std::int64_t burstLastUs() const noexcept { return burstLastUs_; }
+    std::int32_t motionX() const noexcept { return motionX_; }
+    std::int32_t motionY() const noexcept { return motionY_; }
+
+private:
+    static constexpr std::uint32_t kNoRun = 0;
+
+    void requestStop() noexcept { activeRun_.store(kNoRun, std::memory_order_release); }
+    std::uint32_t startRun() noexcept;
+    void closeBurst() noexcept { burstOpen_ = false; }
+
+    std::map<std::string, WheelCounters, std::less<>> counters_;
+    std::string currentDevice_;
+    WheelDirection lastDirection_ = WheelDirection::None;
+    // The clock values are kept apart from whether a burst is open, so a report at time 0 opens one too.
+    bool burstOpen_ = false;
+    std::int64_t burstFirstUs_ = 0;
+    std::int64_t burstLastUs_ = 0;
+    std::int32_t motionX_ = 0;
+    std::int32_t motionY_ = 0;
+    std::uint32_t lastRunId_ = kNoRun;
+    std::atomic<std::uint32_t> activeRun_{kNoRun};  // kNoRun: stop requested (the state at start)
+};
+
+}  // namespace kiv::engine

@@ -1,0 +1,84 @@
+// The momentum run: a fast burst continued with a decaying velocity, ticking every 8 ms on its own worker.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "engine_types.h"
+
+namespace kiv::engine {
+
+inline constexpr double kUnitsPerRadian = kUnitsPerNotch / kRadiansPerNotch;
+inline constexpr double kDecayBandLow = 0.2;  // inside (low, high) the velocity decays in proportion to itself
+inline constexpr double kDecayBandHigh = 0.5;
+inline constexpr double kLinearDeceleration = 8.0;  // per second, outside the band
+inline constexpr double kSlowestMinVelocity = 0.35;
+inline constexpr double kFastestMinVelocity = 0.1;
+inline constexpr double kSpeedSteps = 7.0;
+inline constexpr std::int64_t kTickPauseUs = 8000;
+
+enum class RunEnd { Decayed, Zero, Stopped, StoppedAtStart };
+
+struct RunState {
+    WheelDirection direction = WheelDirection::None;
+    std::int64_t lastUs = 0;  // time of the previous tick; the first measures from the burst's last report
+    double velocity = 0.0;
+    double minVelocity = 0.0;
+    std::int32_t unitAccumulator = 0;  // units computed but not yet delivered
+    std::int32_t lastUnits = 1;        // units of the previous tick
+};
+
+struct TickResult {
+    std::int64_t elapsedUs = 0;
+    double distance = 0.0;
+    std::int32_t units = 0;
+    std::int32_t notches = 0;  // whole notches to deliver now, in a row
+};
+
+// The run's minimum velocity for the speed factor read at its start.
+double minVelocityFor(double speedFactor) noexcept;
+
+// One run as a sequence of steps: construct, startCheck, then tick / (deliver, sleep) / checkAfterSleep until a
+// check reports the end. runMomentum below walks these steps on a real worker; the simulator walks them on a
+// virtual clock. The steps do no allocation and no system call.
+class MomentumRun {
+public:
+    MomentumRun(const RunRequest& request, double speedFactorAtStart) noexcept;
+
+    // The check before the first tick: a stop requested since the evaluation, or a launch velocity already at
+    // or below the minimum, ends the run without a tick.
+    std::optional<RunEnd> startCheck(bool stopRequested) const noexcept;
+    // One tick at nowUs; speedFactor is read anew for every tick, so a settings change takes effect in the run.
+    TickResult tick(std::int64_t nowUs, double speedFactor) noexcept;
+    // The check after a tick's sleep.
+    std::optional<RunEnd> checkAfterSleep(bool stopRequested) const noexcept;
+
+    const RunState& state() const noexcept { return state_; }
+
+private:
+    std::optional<RunEnd> loopEnd() const noexcept;
+
+    RunState state_;
+};
+
+// What a run's worker needs from its world; the real worker binds these to the system, tests to plain data.
+class RunContext {
+public:
+    virtual ~RunContext() = default;
+    virtual std::int64_t nowMicros() = 0;
+    virtual double speedFactor() = 0;
+    virtual bool stopRequested() = 0;
+    virtual void deliverNotch(WheelDirection direction) = 0;
+    virtual void sleepTick() = 0;
+};
+
+struct RunOutcome {
+    RunEnd end = RunEnd::StoppedAtStart;
+    std::int32_t ticks = 0;
+    std::int64_t notches = 0;
+};
+
+// The worker's body after the target has been captured and the timer resolution raised.
+RunOutcome runMomentum(const RunRequest& request, RunContext& context);
+
+}  // namespace kiv::engine

@@ -1,0 +1,51 @@
+#include "scroll_engine.h"
+
+namespace kiv::engine {
+
+ScrollEngine::ScrollEngine() { profiles_.addProfile(supportedMouseProfile()); }
+
+ReportResult ScrollEngine::onMouseReport(std::string& interfaceName, const MouseReport& report, std::int64_t nowUs) {
+    const DeviceProfile* profile = profiles_.matchDevice(interfaceName);
+    if (!profile) return {};
+    currentProfile_.store(profile, std::memory_order_release);
+    const EngineParameters p =
+        computeParameters(settings_.threshold.load(std::memory_order_relaxed),
+                          settings_.speed.load(std::memory_order_relaxed),
+                          settings_.stop.load(std::memory_order_relaxed), *profile);
+    parameters_.store(p);
+    return detector_.handleMouseReport(interfaceName, report, nowUs, p);
+}
+
+BurstEvaluation ScrollEngine::onQuietTimer() {
+    return detector_.evaluateBurst(settings_.enabled.load(std::memory_order_relaxed), parameters_.load());
+}
+
+void ScrollEngine::applyLoadedSettings(const SettingsReads& reads) noexcept {
+    if (reads.threshold) settings_.threshold.store(*reads.threshold, std::memory_order_relaxed);
+    if (reads.speed) settings_.speed.store(*reads.speed, std::memory_order_relaxed);
+    if (reads.stop) settings_.stop.store(*reads.stop, std::memory_order_relaxed);
+    if (reads.enabled) settings_.enabled.store(*reads.enabled == 1, std::memory_order_relaxed);
+}
+
+void ScrollEngine::applySettingsChange(const SettingsReads& reads, const ParameterCoefficients& c) noexcept {
+    if (reads.threshold) {
+        settings_.threshold.store(*reads.threshold, std::memory_order_relaxed);
+        parameters_.setTrigger(triggerFor(*reads.threshold, c));
+    }
+    if (reads.speed) {
+        settings_.speed.store(*reads.speed, std::memory_order_relaxed);
+        parameters_.setSpeedFactor(speedFactorFor(*reads.speed, c));
+    }
+    if (reads.stop) {
+        settings_.stop.store(*reads.stop, std::memory_order_relaxed);
+        parameters_.setStopDistance(stopDistanceFor(*reads.stop, c));
+    }
+    if (reads.enabled) settings_.enabled.store(*reads.enabled == 1, std::memory_order_relaxed);
+}
+
+ParameterCoefficients ScrollEngine::watcherCoefficients() const noexcept {
+    const DeviceProfile* profile = currentProfile();
+    return profile ? profile->coefficients : kFallbackCoefficients;
+}
+
+}  // namespace kiv::engine

@@ -1,0 +1,62 @@
+// The hyper-scroll engine's decisions in one place, as its UI thread and settings watcher drive them: the road of
+// a report from the device match to the burst detector, the quiet timer, Ctrl tracking and settings changes.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "burst_detector.h"
+#include "device_profiles.h"
+#include "engine_types.h"
+#include "scroll_delivery.h"
+
+namespace kiv::engine {
+
+// The four values as one pass over the registry read them; an absent value leaves its setting alone.
+struct SettingsReads {
+    std::optional<std::uint32_t> threshold;
+    std::optional<std::uint32_t> speed;
+    std::optional<std::uint32_t> stop;
+    std::optional<std::uint32_t> enabled;
+};
+
+class ScrollEngine {
+public:
+    // Fills the profile table with the supported mouse.
+    ScrollEngine();
+
+    // One raw mouse report. A device without a profile changes nothing at all; for a supported one the
+    // parameters are recomputed from the current settings before the detector sees the report.
+    // interfaceName is upper-cased in place.
+    ReportResult onMouseReport(std::string& interfaceName, const MouseReport& report, std::int64_t nowUs);
+    BurstEvaluation onQuietTimer();
+    void onKeyboardReport(std::uint16_t makeCode, std::uint16_t flags) noexcept {
+        keyState_.handleKeyboardReport(makeCode, flags);
+    }
+
+    // Start-up read: replaces the settings that were read, computes no parameter.
+    void applyLoadedSettings(const SettingsReads& reads) noexcept;
+    // Settings watcher pass: stores each value that was read and recomputes its parameter with coefficients,
+    // chosen by watcherCoefficients() before the pass waited for the change.
+    void applySettingsChange(const SettingsReads& reads, const ParameterCoefficients& coefficients) noexcept;
+    // The coefficients of the device matched last, or the fallback while none has been matched.
+    ParameterCoefficients watcherCoefficients() const noexcept;
+
+    const Settings& settings() const noexcept { return settings_; }
+    const SharedEngineParameters& parameters() const noexcept { return parameters_; }
+    const KeyState& keyState() const noexcept { return keyState_; }
+    const BurstDetector& detector() const noexcept { return detector_; }
+    const DeviceProfile* currentProfile() const noexcept { return currentProfile_.load(std::memory_order_acquire); }
+
+private:
+    ProfileTable profiles_;
+    Settings settings_;
+    SharedEngineParameters parameters_;
+    std::atomic<const DeviceProfile*> currentProfile_{nullptr};
+    BurstDetector detector_;
+    KeyState keyState_;
+};
+
+}  // namespace kiv::engine
