@@ -1,5 +1,6 @@
-// The hyper-scroll engine's decisions in one place, as its UI thread and settings watcher drive them: the road of
-// a report from the device match to the burst detector, the quiet timer, Ctrl tracking and settings changes.
+// The hyper-scroll engine's decisions in one place, as its UI thread and settings watcher drive them: the
+// road of a report from the device match to the burst detector, the quiet timer, Ctrl tracking and settings
+// changes.
 #pragma once
 
 #include <atomic>
@@ -23,7 +24,7 @@ struct SettingsReads {
 };
 
 class ScrollEngine {
-public:
+  public:
     // Fills the profile table with the supported mouse.
     ScrollEngine();
 
@@ -48,9 +49,11 @@ public:
     const SharedEngineParameters& parameters() const noexcept { return parameters_; }
     const KeyState& keyState() const noexcept { return keyState_; }
     const BurstDetector& detector() const noexcept { return detector_; }
-    const DeviceProfile* currentProfile() const noexcept { return currentProfile_.load(std::memory_order_acquire); }
+    const DeviceProfile* currentProfile() const noexcept {
+        return currentProfile_.load(std::memory_order_acquire);
+    }
 
-private:
+  private:
     ProfileTable profiles_;
     Settings settings_;
     SharedEngineParameters parameters_;

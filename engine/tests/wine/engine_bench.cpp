@@ -1,0 +1,92 @@
+// KivScrollBench (benchmark, not shipped): real runs of the engine under the system's own timers. Plays fast
+// flicks into the replay driver and prints the tick cadence and the notches delivered against the figure of the
+// same burst on a virtual clock with exact 8 ms pauses, one "name value" line each.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "engine/momentum_run.h"
+#include "replay_fixture.h"
+
+using namespace kiv::engine;
+using namespace kiv::engine::replay;
+using namespace kiv::engine::testing;
+
+namespace {
+
+// The same run on a virtual clock: the first tick when the real one came, then exactly one pause per tick.
+class VirtualRun final : public RunContext {
+public:
+    VirtualRun(std::int64_t firstTickUs, double speedFactor) : now_(firstTickUs), speedFactor_(speedFactor) {}
+    std::int64_t nowMicros() override { return now_; }
+    double speedFactor() override { return speedFactor_; }
+    bool stopRequested() override { return false; }
+    void deliverNotch(WheelDirection) override {}
+    void sleepTick() override { now_ += kTickPauseUs; }
+
+private:
+    std::int64_t now_;
+    double speedFactor_;
+};
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+}  // namespace
+
+int main() {
+    constexpr std::uint32_t kRuns = 5;
+    ReplaySetting setting;
+    if (!setting.start(1, 0, 3, 4)) {
+        std::puts("error could-not-start-the-replay-setting");
+        setting.end();
+        return 1;
+    }
+    const double speedFactor = static_cast<double>(setting.query(kQuerySpeedFactor1000).value_or(23000)) / 1000.0;
+    std::vector<double> intervalsMs;
+    std::int64_t delivered = 0, simulated = 0, received = 0;
+    int worstDifference = 0;
+    for (std::uint32_t n = 1; n <= kRuns; ++n) {
+        if (!setting.play(flick(0)) || !waitUntil([&] { return setting.log().runsEnded.load() >= n; }, 30s)) {
+            std::puts("error run-did-not-end");
+            setting.end();
+            return 1;
+        }
+        const auto& log = setting.log();
+        const auto& run = log.run[n - 1];
+        std::vector<std::int64_t> ticks;
+        for (std::uint32_t i = 0; i < std::min(log.ticks.load(), ReplayLog::kMaxTicks); ++i)
+            if (log.tick[i].runId == run.runId) ticks.push_back(log.tick[i].atUs);
+        for (std::size_t i = 1; i < ticks.size(); ++i)
+            intervalsMs.push_back(static_cast<double>(ticks[i] - ticks[i - 1]) / 1000.0);
+
+        RunRequest request{static_cast<WheelDirection>(run.direction), run.requestStartUs, run.velocity, run.runId};
+        VirtualRun virtualRun(ticks.empty() ? run.requestStartUs : ticks.front(), speedFactor);
+        const RunOutcome sim = runMomentum(request, virtualRun);
+        delivered += run.notches;
+        simulated += sim.notches;
+        worstDifference = std::max(worstDifference, static_cast<int>(std::abs(run.notches - sim.notches)));
+        // Everything the engine delivered must arrive before the next flick starts a new count.
+        waitUntil([&] { return setting.wheels().count.load() >= delivered; });
+        received = setting.wheels().count.load();
+        // The next flick must come after this run's stop signal has no more to say.
+        waitUntil([&] { return setting.log().evaluations.load() >= n; });
+    }
+    setting.end();
+
+    std::printf("runs %u\n", kRuns);
+    std::printf("tick_intervals %zu\n", intervalsMs.size());
+    std::printf("tick_median_ms %.3f\n", percentile(intervalsMs, 0.5));
+    std::printf("tick_p99_ms %.3f\n", percentile(intervalsMs, 0.99));
+    std::printf("notches_delivered %lld\n", static_cast<long long>(delivered));
+    std::printf("notches_received %lld\n", static_cast<long long>(received));
+    std::printf("notches_simulated %lld\n", static_cast<long long>(simulated));
+    std::printf("notches_worst_run_difference %d\n", worstDifference);
+    return 0;
+}

@@ -1,0 +1,83 @@
+#include "replay_fixture.h"
+
+#include <cstring>
+
+namespace kiv::engine::testing {
+
+using namespace replay;
+
+TraceEntry wheelReport(std::int64_t atUs, std::int16_t delta, const char* device) {
+    TraceEntry e;
+    e.atUs = atUs;
+    e.type = RIM_TYPEMOUSE;
+    e.buttonFlags = RI_MOUSE_WHEEL;
+    e.buttonData = static_cast<std::uint16_t>(delta);
+    std::strncpy(e.deviceName, device, kTraceNameChars - 1);
+    return e;
+}
+
+TraceEntry keyReport(std::int64_t atUs, std::uint16_t makeCode, std::uint16_t flags) {
+    TraceEntry e;
+    e.atUs = atUs;
+    e.type = RIM_TYPEKEYBOARD;
+    e.makeCode = makeCode;
+    e.keyFlags = flags;
+    return e;
+}
+
+std::vector<TraceEntry> flick(std::int64_t atUs, std::int16_t delta) {
+    return {wheelReport(atUs, delta), wheelReport(atUs + 8000, delta), wheelReport(atUs + 16000, delta)};
+}
+
+bool ReplaySetting::start(std::uint32_t enabled, std::uint32_t threshold, std::uint32_t speed, std::uint32_t stop) {
+    quitEngine();
+    writeSettings(enabled, threshold, speed, stop);
+
+    target_ = ChildProcess::start(siblingProgram("KivWheelTarget.exe"), "");
+    char name[64];
+    wheelLogName(target_.pid(), name);
+    if (!waitUntil([&] { return wheelLog_.open(name) && wheelLog_->ready.load() == 1; })) return false;
+    cursor_ = {(wheelLog_->left + wheelLog_->right) / 2, (wheelLog_->top + wheelLog_->bottom) / 2};
+    SetCursorPos(cursor_.x, cursor_.y);
+    if (!waitUntil([&] {
+            POINT at{};
+            return GetCursorPos(&at) && at.x == cursor_.x && at.y == cursor_.y;
+        }))
+        return false;
+
+    driver_ = ChildProcess::start(siblingProgram("KivScrollReplay.exe"), "");
+    replayLogName(driver_.pid(), name);
+    return waitUntil([&] {
+        driverWindow_ = findEngine();
+        return driverWindow_ && replayLog_.open(name);
+    });
+}
+
+void ReplaySetting::end() {
+    if (driver_) {
+        runToEnd(siblingProgram("KivScroll.exe"), "/q");
+        driver_.waitExit(10s);
+    }
+    if (target_) {
+        PostMessageA(FindWindowA("KivWheelTarget", nullptr), WM_CLOSE, 0, 0);
+        target_.waitExit(10s);
+    }
+}
+
+bool ReplaySetting::play(const std::vector<TraceEntry>& trace) {
+    COPYDATASTRUCT data{kTraceCopyData, static_cast<DWORD>(trace.size() * sizeof(TraceEntry)),
+                        const_cast<TraceEntry*>(trace.data())};
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(driverWindow_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                               5000, &result) &&
+           result == TRUE;
+}
+
+std::optional<LRESULT> ReplaySetting::query(Query what) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(driverWindow_, kQueryMessage, what, 0, SMTO_ABORTIFHUNG, 5000, &result))
+        return std::nullopt;
+    return static_cast<LRESULT>(result);
+}
+
+}  // namespace kiv::engine::testing

@@ -1,0 +1,91 @@
+// What the tests, the replay driver and the wheel target exchange: the trace of reports and the shared logs.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace kiv::engine::replay {
+
+// WM_COPYDATA to the driver's engine window with this dwData carries an array of TraceEntry.
+inline constexpr ULONG_PTR kTraceCopyData = 0x4B495652;
+// Sent to the driver's engine window; wParam names what to answer.
+inline constexpr UINT kQueryMessage = WM_APP + 0x31;
+enum Query : WPARAM { kQueryEnabled = 1, kQuerySettingsPasses = 2, kQuerySpeedFactor1000 = 3 };
+// Posted inside the driver from its feeder thread to its engine window; wParam is the trace entry's index.
+inline constexpr UINT kPlayMessage = WM_APP + 0x32;
+
+inline constexpr std::size_t kTraceNameChars = 320;
+inline constexpr std::size_t kMaxTrace = 256;
+
+struct TraceEntry {
+    std::int64_t atUs = 0;  // from the start of the playback
+    std::uint32_t type = RIM_TYPEMOUSE;
+    std::uint16_t buttonFlags = 0;
+    std::uint16_t buttonData = 0;
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+    std::uint16_t makeCode = 0;
+    std::uint16_t keyFlags = 0;
+    char deviceName[kTraceNameChars] = {};
+};
+
+// The driver's log, in shared memory named by replayLogName(pid). Slots are taken with fetch_add and filled
+// before the counter of the following stage moves, so a reader that waits for runsEnded sees its run's ticks.
+struct ReplayLog {
+    struct Evaluation {
+        std::int32_t notches;
+        std::int64_t elapsedUs;
+        double rate;  // 0 where none was computed
+        std::uint32_t runId;  // 0: no run
+        std::int64_t atUs;
+    };
+    struct Run {
+        std::uint32_t runId;
+        std::int32_t direction;
+        std::int64_t requestStartUs;
+        double velocity;
+        std::int64_t startedUs;
+        std::int64_t endedUs;
+        std::int32_t ticks;
+        std::int64_t notches;
+        std::int32_t end;  // RunEnd
+    };
+    struct Tick {
+        std::uint32_t runId;
+        std::int64_t atUs;
+        std::int32_t notches;
+    };
+    static constexpr std::uint32_t kMaxEvaluations = 64;
+    static constexpr std::uint32_t kMaxRuns = 64;
+    static constexpr std::uint32_t kMaxTicks = 16384;
+
+    std::atomic<std::uint32_t> evaluations;
+    std::atomic<std::uint32_t> runsStarted;
+    std::atomic<std::uint32_t> runsEnded;
+    std::atomic<std::uint32_t> ticks;
+    std::atomic<std::uint32_t> played;
+    Evaluation evaluation[kMaxEvaluations];
+    Run run[kMaxRuns];
+    Tick tick[kMaxTicks];
+    std::int64_t playedUs[kMaxTrace];  // when the engine window handled each trace entry
+};
+
+// The wheel target's log, in shared memory named by wheelLogName(pid).
+struct WheelLog {
+    struct Wheel {
+        std::uint32_t wParam;
+        std::uint32_t lParam;
+    };
+    static constexpr std::uint32_t kMaxWheels = 16384;
+    std::atomic<std::uint32_t> count;
+    std::atomic<std::uint32_t> ready;  // 1 once the window is shown
+    std::int32_t left, top, right, bottom;  // the window's screen rectangle
+    Wheel wheel[kMaxWheels];
+};
+
+inline void replayLogName(DWORD pid, char (&name)[64]) { wsprintfA(name, "KivScrollReplayLog-%lu", pid); }
+inline void wheelLogName(DWORD pid, char (&name)[64]) { wsprintfA(name, "KivWheelTargetLog-%lu", pid); }
+
+}  // namespace kiv::engine::replay

@@ -1,0 +1,130 @@
+#include "engine/win32/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support.h"
+#include "win/registry.h"
+
+using namespace kiv::engine;
+using namespace kiv::engine::win32;
+using namespace kiv::engine::testing;
+
+namespace {
+
+// The store and its watcher on a key of this test process's own, written to by reg.exe, another process.
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    SettingsStoreTest() : path_("Software\\KivTests\\glidekit-" + std::to_string(GetCurrentProcessId())) {
+        RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
+    }
+    ~SettingsStoreTest() override { RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str()); }
+
+    void startWatching() {
+        store_.loadSettings();
+        ASSERT_TRUE(watcher_.start());
+    }
+    std::string regPath() const { return "HKCU\\" + path_; }
+    bool regAdd(const char* name, const char* type, const char* data) {
+        return reg("add " + regPath() + " /v " + name + " /t " + type + " /d " + data + " /f");
+    }
+    bool waitForPasses(std::uint32_t n) {
+        return waitUntil([&] { return store_.passes() >= n; });
+    }
+    std::uint32_t threshold() const { return engine_.settings().threshold.load(); }
+    std::uint32_t speed() const { return engine_.settings().speed.load(); }
+    std::uint32_t stop() const { return engine_.settings().stop.load(); }
+    bool enabled() const { return engine_.settings().enabled.load(); }
+
+    std::string path_;
+    ScrollEngine engine_;
+    SettingsStore store_{engine_, HKEY_CURRENT_USER, path_};
+    SettingsWatcher watcher_{store_};
+};
+
+TEST_F(SettingsStoreTest, LoadCreatesAMissingKeyEmptyAndKeepsTheStartValues) {
+    store_.loadSettings();
+    auto key = kiv::win::registry::openKey(HKEY_CURRENT_USER, path_.c_str(), KEY_QUERY_VALUE);
+    ASSERT_TRUE(key);
+    DWORD values = 99, subkeys = 99;
+    ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                               nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, 0u);
+    EXPECT_EQ(subkeys, 0u);
+    EXPECT_EQ(threshold(), 0u);
+    EXPECT_EQ(speed(), 3u);
+    EXPECT_EQ(stop(), 100u);
+    EXPECT_TRUE(enabled());
+}
+
+TEST_F(SettingsStoreTest, LoadTakesDwordsOfAnyNumberAndNothingOfAnyOtherType) {
+    auto key = kiv::win::registry::createKey(HKEY_CURRENT_USER, path_.c_str(), KEY_WRITE);
+    ASSERT_TRUE(key);
+    const char text[] = "7";
+    RegSetValueExA(key.get(), "Speed", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+    const unsigned long long wide = 2;
+    RegSetValueExA(key.get(), "Stop", 0, REG_QWORD, reinterpret_cast<const BYTE*>(&wide), sizeof wide);
+    const BYTE shortData[2] = {5, 0};
+    RegSetValueExA(key.get(), "Enabled", 0, REG_BINARY, shortData, sizeof shortData);
+    kiv::win::registry::writeDword(key.get(), "Threshold", 4294967295u);
+
+    store_.loadSettings();
+    EXPECT_EQ(threshold(), 4294967295u) << "values above 7 are taken as they are";
+    EXPECT_EQ(speed(), 3u);
+    EXPECT_EQ(stop(), 100u);
+    EXPECT_TRUE(enabled());
+}
+
+TEST_F(SettingsStoreTest, WatcherFollowsWritesOfAnotherProcessOnePassPerChange) {
+    startWatching();
+    ASSERT_TRUE(regAdd("Threshold", "REG_DWORD", "5"));
+    ASSERT_TRUE(waitUntil([&] { return threshold() == 5u; }));
+    // No supported mouse has reported yet: the fallback coefficients apply.
+    EXPECT_DOUBLE_EQ(engine_.parameters().load().trigger, 0.86);
+
+    // Several values in quick succession: the last pass sees the final values.
+    ASSERT_TRUE(regAdd("Speed", "REG_DWORD", "7"));
+    ASSERT_TRUE(regAdd("Stop", "REG_DWORD", "2"));
+    ASSERT_TRUE(regAdd("Enabled", "REG_DWORD", "2"));
+    ASSERT_TRUE(waitUntil([&] { return speed() == 7u && stop() == 2u && !enabled(); }));
+    const EngineParameters p = engine_.parameters().load();
+    EXPECT_DOUBLE_EQ(p.speedFactor, 47.0);
+    EXPECT_EQ(p.stopDistance, 6);
+    EXPECT_FALSE(enabled()) << "Enabled 2 is off: only 1 is on";
+
+    ASSERT_TRUE(regAdd("Enabled", "REG_DWORD", "1"));
+    EXPECT_TRUE(waitUntil([&] { return enabled(); }));
+}
+
+TEST_F(SettingsStoreTest, PassesThatFindNothingNewChangeNothing) {
+    startWatching();
+    ASSERT_TRUE(regAdd("Speed", "REG_DWORD", "6"));
+    ASSERT_TRUE(waitUntil([&] { return speed() == 6u; }));
+    const EngineParameters before = engine_.parameters().load();
+
+    struct Case {
+        const char* what;
+        std::string regArguments;
+    };
+    for (const auto& c : {Case{"Speed as text", "add " + regPath() + " /v Speed /t REG_SZ /d 7 /f"},
+                          Case{"a subkey", "add " + regPath() + "\\Child /f"},
+                          Case{"an unknown value", "add " + regPath() + " /v Other /t REG_DWORD /d 7 /f"}}) {
+        const std::uint32_t passes = store_.passes();
+        ASSERT_TRUE(reg(c.regArguments)) << c.what;
+        ASSERT_TRUE(waitForPasses(passes + 1)) << c.what;
+        EXPECT_EQ(speed(), 6u) << c.what;
+        EXPECT_EQ(threshold(), 0u) << c.what;
+        EXPECT_EQ(stop(), 100u) << c.what;
+        EXPECT_TRUE(enabled()) << c.what;
+        EXPECT_EQ(engine_.parameters().load(), before) << c.what;
+    }
+}
+
+TEST_F(SettingsStoreTest, WatcherWithoutAKeyEndsAtOnce) {
+    store_.watchSettings();  // returns: nothing to watch
+    EXPECT_EQ(store_.passes(), 0u);
+}
+
+}  // namespace

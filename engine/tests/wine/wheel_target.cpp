@@ -1,0 +1,73 @@
+// KivWheelTarget (tests only, not shipped): a visible topmost window in a process of its own that records every
+// WM_MOUSEWHEEL it receives into shared memory. Closing it ends the process.
+#include <windows.h>
+
+#include "replay_protocol.h"
+#include "shared_memory.h"
+#include "win/window_base.h"
+
+using namespace kiv::engine::replay;
+
+namespace {
+
+SharedRecord<WheelLog> wheelLog;
+
+class TargetWindow final : public kiv::win::WindowBase {
+public:
+    bool open(int x, int y, int width, int height) {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &WindowBase::procedureA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = "KivWheelTarget";
+        RegisterClassExA(&wc);
+        return createA(WS_EX_TOPMOST, "KivWheelTarget", "wheel target", WS_POPUP | WS_VISIBLE, x, y, width,
+                       height) != nullptr;
+    }
+
+protected:
+    LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept override {
+        switch (msg) {
+            case WM_MOUSEWHEEL: return onWheel(wp, lp);
+            case WM_DESTROY: return onDestroy();
+            default: return defaultProcedure(msg, wp, lp);
+        }
+    }
+
+private:
+    LRESULT onWheel(WPARAM wp, LPARAM lp) noexcept {
+        const std::uint32_t i = wheelLog->count.load();
+        if (i < WheelLog::kMaxWheels) {
+            wheelLog->wheel[i] = {static_cast<std::uint32_t>(wp), static_cast<std::uint32_t>(lp)};
+            wheelLog->count.store(i + 1);
+        }
+        return 0;
+    }
+    LRESULT onDestroy() noexcept {
+        PostQuitMessage(0);
+        return 0;
+    }
+};
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    char name[64];
+    wheelLogName(GetCurrentProcessId(), name);
+    if (!wheelLog.create(name)) return 3;
+    TargetWindow window;
+    if (!window.open(200, 150, 480, 360)) return 4;
+    SetWindowPos(window.hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    RECT rect{};
+    GetWindowRect(window.hwnd(), &rect);
+    wheelLog->left = rect.left;
+    wheelLog->top = rect.top;
+    wheelLog->right = rect.right;
+    wheelLog->bottom = rect.bottom;
+    wheelLog->ready.store(1);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    return 0;
+}

@@ -1,0 +1,21 @@
+// A window into the engine's decisions for the test driver and the benchmark; the program itself passes none.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/burst_detector.h"
+#include "engine/momentum_run.h"
+
+namespace kiv::engine::win32 {
+
+// Called on the thread that made the decision. Implementations must not block and must not allocate in onTick.
+class EngineObserver {
+public:
+    virtual ~EngineObserver() = default;
+    virtual void onEvaluation(const BurstEvaluation& evaluation, std::int64_t nowUs) = 0;
+    virtual void onRunStart(const RunRequest& request, std::int64_t nowUs) = 0;
+    virtual void onTick(std::uint32_t runId, std::int64_t nowUs, std::int32_t notches) = 0;
+    virtual void onRunEnd(std::uint32_t runId, const RunOutcome& outcome, std::int64_t nowUs) = 0;
+};
+
+}  // namespace kiv::engine::win32

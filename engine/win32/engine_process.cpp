@@ -1,0 +1,56 @@
+#include "engine_process.h"
+
+#include <windows.h>
+
+#include <new>
+
+#include "engine/engine_start.h"
+
+namespace kiv::engine::win32 {
+
+namespace {
+
+std::unique_ptr<EngineWindow> makeEngineWindow(EngineServices& services) {
+    return std::unique_ptr<EngineWindow>(new (std::nothrow)
+                                             EngineWindow(services.engine, services.runs, services.clock,
+                                                          services.observer));
+}
+
+}  // namespace
+
+int runEngineProcess(std::string_view commandLine, EngineWindowFactory makeWindow, EngineObserver* observer) {
+    // Never freed: a run's worker may still be ticking while the process ends.
+    auto* services = new (std::nothrow) EngineServices(observer);
+    if (!services) return 0;
+
+    const HWND running = FindWindowA(kEngineWindowClass, kEngineWindowTitle);
+    switch (startActionFor(commandLine, running != nullptr)) {
+        case StartAction::QuitRunningInstance:
+            // Without a running instance this posts to nothing that listens, and the start simply ends.
+            PostMessageA(running, WM_QUIT, 0, 0);
+            return 0;
+        case StartAction::Exit: return 0;
+        case StartAction::Run: break;
+    }
+
+    optOutOfTimerResolutionThrottling();
+
+    std::unique_ptr<EngineWindow> window = (makeWindow ? makeWindow : &makeEngineWindow)(*services);
+    if (!window) return 0;
+    window->create();
+    services->clock.start();
+    window->registerRawInput();
+    window->hide();
+    services->settings.loadSettings();
+    services->watcher.start();
+
+    MSG msg{};
+    int got = 0;
+    while ((got = GetMessageA(&msg, nullptr, 0, 0)) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return got == 0 ? static_cast<int>(msg.wParam) : 0;
+}
+
+}  // namespace kiv::engine::win32

@@ -1,0 +1,178 @@
+#include "engine_window.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <new>
+
+namespace kiv::engine::win32 {
+
+namespace {
+
+constexpr UINT kQuietTimeMs = static_cast<UINT>(kQuietTimeUs / 1000);
+constexpr UINT kEndSessionCloseApp = ENDSESSION_CLOSEAPP;
+constexpr std::size_t kMouseReportSize = offsetof(RAWINPUT, data) + sizeof(RAWMOUSE);
+constexpr std::size_t kKeyboardReportSize = offsetof(RAWINPUT, data) + sizeof(RAWKEYBOARD);
+
+
+}  // namespace
+
+bool EngineWindow::create() noexcept {
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &WindowBase::procedureA;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kEngineIconId));
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = CreateSolidBrush(RGB(240, 240, 240));
+    wc.lpszClassName = kEngineWindowClass;
+    RegisterClassExA(&wc);
+
+    const HWND window = createA(0, kEngineWindowClass, kEngineWindowTitle,
+                                WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 400, 200);
+    if (!window) return false;
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return true;
+}
+
+void EngineWindow::registerRawInput() noexcept {
+    RAWINPUTDEVICE devices[2]{};
+    devices[0] = {0x01, 0x02, RIDEV_INPUTSINK, hwnd()};  // generic desktop: mouse
+    devices[1] = {0x01, 0x06, RIDEV_INPUTSINK, hwnd()};  // generic desktop: keyboard
+    // Without raw input the engine runs but never scrolls; there is nobody to tell.
+    RegisterRawInputDevices(devices, 2, sizeof devices[0]);
+}
+
+void EngineWindow::hide() noexcept {
+    ShowWindow(hwnd(), SW_HIDE);
+    UpdateWindow(hwnd());
+}
+
+LRESULT EngineWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+    switch (msg) {
+        case WM_DESTROY: return onDestroy();
+        case WM_SIZE: return onSize();
+        case WM_PAINT: return onPaint();
+        case WM_CLOSE: return onClose();
+        case WM_QUERYENDSESSION: return onEndSession(msg, wp, lp);
+        case WM_ENDSESSION: return onEndSession(msg, wp, lp);
+        case WM_INPUT: return onInput(wp, lp);
+        case WM_COMMAND: return onCommand(wp, lp);
+        case WM_TIMER: return onTimer(wp, lp);
+        default: return defaultProcedure(msg, wp, lp);
+    }
+}
+
+LRESULT EngineWindow::onDestroy() noexcept {
+    PostQuitMessage(0);
+    return 0;
+}
+
+LRESULT EngineWindow::onSize() noexcept {
+    UpdateWindow(hwnd());
+    return 0;
+}
+
+LRESULT EngineWindow::onPaint() noexcept {
+    // Nothing is drawn; validating the window keeps the system from asking again.
+    PAINTSTRUCT paint;
+    BeginPaint(hwnd(), &paint);
+    EndPaint(hwnd(), &paint);
+    return 0;
+}
+
+LRESULT EngineWindow::onClose() noexcept {
+    // The engine lives until its quit switch or the session's end: a close only hides the window.
+    ShowWindow(hwnd(), SW_HIDE);
+    return 0;
+}
+
+LRESULT EngineWindow::onEndSession(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+    // A restart request that names this program is acknowledged and otherwise ignored; the end of the session
+    // itself takes the default course.
+    if (lp == static_cast<LPARAM>(kEndSessionCloseApp)) return 1;
+    return defaultProcedure(msg, wp, lp);
+}
+
+LRESULT EngineWindow::onInput(WPARAM wp, LPARAM lp) noexcept {
+    const auto handle = reinterpret_cast<HRAWINPUT>(lp);
+    UINT size = 0;
+    if (GetRawInputData(handle, RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER)) != 0 || size == 0)
+        return defaultProcedure(WM_INPUT, wp, lp);
+    std::unique_ptr<std::byte[]> buffer(new (std::nothrow) std::byte[size]);
+    if (!buffer) return 0;
+    UINT read = size;
+    if (GetRawInputData(handle, RID_INPUT, buffer.get(), &read, sizeof(RAWINPUTHEADER)) != size)
+        return defaultProcedure(WM_INPUT, wp, lp);
+    const auto& input = *reinterpret_cast<const RAWINPUT*>(buffer.get());
+    char name[kDeviceNameChars];
+    handleRawReport(input, size, deviceNameOf(input.header.hDevice, name));
+    buffer.reset();
+    return defaultProcedure(WM_INPUT, wp, lp);
+}
+
+std::string_view deviceNameOf(HANDLE device, char (&buffer)[kDeviceNameChars]) noexcept {
+    std::fill(std::begin(buffer), std::end(buffer), '\0');
+    UINT chars = kDeviceNameChars;
+    const UINT copied = GetRawInputDeviceInfoA(device, RIDI_DEVICENAME, buffer, &chars);
+    // No device (injected input) or a name of kDeviceNameChars characters or more: the name stays empty.
+    if (copied == static_cast<UINT>(-1) || copied == 0 || copied > kDeviceNameChars) return {};
+    buffer[kDeviceNameChars - 1] = '\0';
+    return std::string_view(buffer);
+}
+
+void EngineWindow::handleRawReport(const RAWINPUT& input, UINT size, std::string_view deviceName) noexcept {
+    // A report shorter than its type's record would be read past its end; it is skipped like an unreadable one.
+    switch (input.header.dwType) {
+        case RIM_TYPEKEYBOARD:
+            if (size < kKeyboardReportSize) return;
+            engine_.onKeyboardReport(input.data.keyboard.MakeCode, input.data.keyboard.Flags);
+            return;
+        case RIM_TYPEMOUSE:
+            if (size < kMouseReportSize) return;
+            handleMouseReport(input.data.mouse, deviceName);
+            return;
+        default: return;
+    }
+}
+
+void EngineWindow::handleMouseReport(const RAWMOUSE& mouse, std::string_view deviceName) noexcept {
+    MouseReport report;
+    report.buttonFlags = mouse.usButtonFlags;
+    report.wheelDelta = static_cast<std::int16_t>(mouse.usButtonData);
+    report.dx = mouse.lLastX;
+    report.dy = mouse.lLastY;
+    try {
+        std::string name(deviceName);
+        if (engine_.onMouseReport(name, report, clock_.nowMicros()).rearmQuietTimer) rearmQuietTimer();
+    } catch (const std::bad_alloc&) {
+        // Out of memory for the name or for a new device's counters: the report is dropped, the engine goes on.
+    }
+}
+
+void EngineWindow::rearmQuietTimer() noexcept {
+    KillTimer(hwnd(), kQuietTimerId);
+    SetTimer(hwnd(), kQuietTimerId, kQuietTimeMs, nullptr);
+}
+
+LRESULT EngineWindow::onCommand(WPARAM wp, LPARAM lp) noexcept {
+    if (wp == IDOK) ShowWindow(hwnd(), SW_HIDE);
+    return defaultProcedure(WM_COMMAND, wp, lp);
+}
+
+LRESULT EngineWindow::onTimer(WPARAM wp, LPARAM lp) noexcept {
+    if (wp == kQuietTimerId) {
+        // The quiet timer expires once per arming.
+        KillTimer(hwnd(), kQuietTimerId);
+        const BurstEvaluation evaluation = engine_.onQuietTimer();
+        if (observer_) observer_->onEvaluation(evaluation, clock_.nowMicros());
+        if (evaluation.run) runs_.startRun(*evaluation.run);
+    }
+    return defaultProcedure(WM_TIMER, wp, lp);
+}
+
+}  // namespace kiv::engine::win32

@@ -1,0 +1,148 @@
+#include "run_worker.h"
+
+#include <mmsystem.h>
+
+#include <new>
+
+#include "engine/run_timing.h"
+#include "engine/scroll_delivery.h"
+#include "win/handles.h"
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+namespace kiv::engine::win32 {
+
+namespace {
+
+constexpr DWORD kTickPauseMs = static_cast<DWORD>(kTickPauseUs / 1000);
+constexpr LONGLONG kTickPauseHundredNs = kTickPauseUs * 10;
+
+// The system timer resolution raised for a run's duration, and always restored with the same period.
+class TimerResolution {
+public:
+    TimerResolution() noexcept {
+        TIMECAPS caps{};
+        if (timeGetDevCaps(&caps, sizeof caps) != MMSYSERR_NOERROR) return;
+        const UINT period = timerPeriodFor(caps.wPeriodMin, caps.wPeriodMax);
+        if (timeBeginPeriod(period) == TIMERR_NOERROR) period_ = period;
+    }
+    TimerResolution(const TimerResolution&) = delete;
+    TimerResolution& operator=(const TimerResolution&) = delete;
+    ~TimerResolution() {
+        if (period_ != 0) timeEndPeriod(period_);
+    }
+
+private:
+    UINT period_ = 0;  // 0: nothing requested, nothing to restore
+};
+
+// The 8 ms pause of a tick: a high-resolution waitable timer where the system has one, Sleep otherwise.
+class TickSleeper {
+public:
+    TickSleeper() noexcept
+        : timer_(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS)) {}
+
+    void sleepTick() noexcept {
+        if (timer_) {
+            LARGE_INTEGER due{};
+            due.QuadPart = -kTickPauseHundredNs;  // relative to now
+            if (SetWaitableTimer(timer_.get(), &due, 0, nullptr, nullptr, FALSE) &&
+                WaitForSingleObject(timer_.get(), INFINITE) == WAIT_OBJECT_0)
+                return;
+            timer_.reset();  // a timer that failed once is not trusted again in this run
+        }
+        Sleep(kTickPauseMs);
+    }
+
+private:
+    win::unique_handle timer_;
+};
+
+// The run's world on a real worker: the engine clock, the shared speed factor and stop signal, real delivery.
+class WorkerContext final : public RunContext {
+public:
+    WorkerContext(const ScrollEngine& engine, const QpcClock& clock, DeliveryPlatform& delivery,
+                  const DeliveryTarget& target, std::uint32_t runId, EngineObserver* observer) noexcept
+        : engine_(engine),
+          clock_(clock),
+          delivery_(delivery),
+          target_(target),
+          stop_(engine.detector().stopSignal(runId)),
+          runId_(runId),
+          observer_(observer) {}
+
+    std::int64_t nowMicros() override {
+        const std::int64_t now = clock_.nowMicros();
+        if (observer_) pendingTickUs_ = now;
+        return now;
+    }
+    double speedFactor() override { return engine_.parameters().speedFactor(); }
+    bool stopRequested() override { return stop_.requested(); }
+    void deliverNotch(WheelDirection direction) override {
+        engine::deliverNotch(delivery_, target_, direction, engine_.keyState().load());
+        ++pendingNotches_;
+    }
+    void sleepTick() override {
+        if (observer_) observer_->onTick(runId_, pendingTickUs_, pendingNotches_);
+        pendingNotches_ = 0;
+        sleeper_.sleepTick();
+    }
+
+private:
+    const ScrollEngine& engine_;
+    const QpcClock& clock_;
+    DeliveryPlatform& delivery_;
+    const DeliveryTarget& target_;
+    RunStopSignal stop_;
+    std::uint32_t runId_;
+    EngineObserver* observer_;
+    TickSleeper sleeper_;
+    std::int64_t pendingTickUs_ = 0;
+    std::int32_t pendingNotches_ = 0;
+};
+
+}  // namespace
+
+void optOutOfTimerResolutionThrottling() noexcept {
+    PROCESS_POWER_THROTTLING_STATE state{};
+    state.Version = PROCESS_POWER_THROTTLING_CURRENT_VERSION;
+    state.ControlMask = PROCESS_POWER_THROTTLING_IGNORE_TIMER_RESOLUTION;
+    state.StateMask = 0;  // controlled and off: the requests are always honoured
+    SetProcessInformation(GetCurrentProcess(), ProcessPowerThrottling, &state, sizeof state);
+}
+
+struct RunWorker::Job {
+    RunWorker* worker;
+    RunRequest request;
+};
+
+bool RunWorker::startRun(const RunRequest& request) noexcept {
+    auto* job = new (std::nothrow) Job{this, request};
+    if (!job) return false;
+    win::unique_handle thread(CreateThread(nullptr, 0, &RunWorker::threadMain, job, 0, nullptr));
+    if (!thread) {
+        delete job;
+        return false;
+    }
+    return true;  // the handle is closed here: the worker runs detached
+}
+
+DWORD WINAPI RunWorker::threadMain(void* param) noexcept {
+    const Job job = *static_cast<Job*>(param);
+    delete static_cast<Job*>(param);
+    job.worker->runOnThisThread(job.request);
+    return 0;
+}
+
+void RunWorker::runOnThisThread(const RunRequest& request) noexcept {
+    const DeliveryTarget target = captureTarget(delivery_);
+    const TimerResolution resolution;
+    if (observer_) observer_->onRunStart(request, clock_.nowMicros());
+    WorkerContext context(engine_, clock_, delivery_, target, request.runId, observer_);
+    const RunOutcome outcome = runMomentum(request, context);
+    if (observer_) observer_->onRunEnd(request.runId, outcome, clock_.nowMicros());
+}
+
+}  // namespace kiv::engine::win32
