@@ -2,7 +2,9 @@
 
 namespace kiv::engine {
 
-bool isQuitSwitch(std::string_view commandLine) noexcept { return commandLine == "q" || commandLine == "/q"; }
+bool isQuitSwitch(std::string_view commandLine) noexcept {
+    return commandLine == "q" || commandLine == "/q";
+}
 
 StartAction startActionFor(std::string_view commandLine, bool instanceFound) noexcept {
     if (isQuitSwitch(commandLine)) return StartAction::QuitRunningInstance;

@@ -20,7 +20,8 @@ struct ClockCase {
     std::int64_t wantMicros;
 };
 
-// Counters that have advanced far beyond the 10.7 days after which (ticks × 1,000,000) leaves the 64-bit range.
+// Counters that have advanced far beyond the 10.7 days after which (ticks × 1,000,000) leaves the 64-bit
+// range.
 TEST(EngineClock, StaysExactOverTheWholeLifeOfTheProcess) {
     for (const auto& c : std::array{
              ClockCase{"start", 10'000'000, 5'000, 5'000, 0},
@@ -28,12 +29,14 @@ TEST(EngineClock, StaysExactOverTheWholeLifeOfTheProcess) {
              ClockCase{"ten ticks", 10'000'000, 0, 10, 1},
              ClockCase{"30 days at 10 MHz", 10'000'000, 123'456'789, 123'456'789 + 25'920'000'000'000 + 7,
                        2'592'000'000'000},
-             ClockCase{"20.5 days at the ACPI timer rate", 3'579'545, 0, 3'579'545LL * 86'400 * 20 + 1'789'772,
-                       1'728'000'499'999},
+             ClockCase{"20.5 days at the ACPI timer rate", 3'579'545, 0,
+                       3'579'545LL * 86'400 * 20 + 1'789'772, 1'728'000'499'999},
              ClockCase{"one year at 3 GHz", 3'000'000'000, 0, 3'000'000'000LL * 31'536'000 + 1'500'000'000,
                        31'536'000'500'000},
-             ClockCase{"the whole counter range at 10 MHz", 10'000'000, 0, kMaxCounter, 922'337'203'685'477'580},
-             ClockCase{"the whole counter range at 1 GHz", 1'000'000'000, 0, kMaxCounter, 9'223'372'036'854'775},
+             ClockCase{"the whole counter range at 10 MHz", 10'000'000, 0, kMaxCounter,
+                       922'337'203'685'477'580},
+             ClockCase{"the whole counter range at 1 GHz", 1'000'000'000, 0, kMaxCounter,
+                       9'223'372'036'854'775},
          }) {
         EXPECT_EQ(EngineClock(c.frequency, c.start).microsAt(c.counter), c.wantMicros) << c.what;
     }

@@ -14,10 +14,10 @@ TEST(EngineStart, OnlyTheExactQuitSwitchesQuit) {
         std::string_view commandLine;
         bool quits;
     };
-    for (auto [commandLine, quits] : std::array{
-             Case{"q", true}, Case{"/q", true}, Case{"", false}, Case{"Q", false}, Case{"/Q", false},
-             Case{"-q", false}, Case{"/q ", false}, Case{" /q", false}, Case{"/q x", false}, Case{"qq", false},
-             Case{"\"/q\"", false}, Case{std::string_view("/q\0", 3), false}}) {
+    for (auto [commandLine, quits] :
+         std::array{Case{"q", true}, Case{"/q", true}, Case{"", false}, Case{"Q", false}, Case{"/Q", false},
+                    Case{"-q", false}, Case{"/q ", false}, Case{" /q", false}, Case{"/q x", false},
+                    Case{"qq", false}, Case{"\"/q\"", false}, Case{std::string_view("/q\0", 3), false}}) {
         EXPECT_EQ(isQuitSwitch(commandLine), quits) << '"' << commandLine << '"';
     }
 }

@@ -8,9 +8,10 @@
 
 namespace kiv::engine::win32 {
 
-// Called on the thread that made the decision. Implementations must not block and must not allocate in onTick.
+// Called on the thread that made the decision. Implementations must not block and must not allocate in
+// onTick.
 class EngineObserver {
-public:
+  public:
     virtual ~EngineObserver() = default;
     virtual void onEvaluation(const BurstEvaluation& evaluation, std::int64_t nowUs) = 0;
     virtual void onRunStart(const RunRequest& request, std::int64_t nowUs) = 0;

@@ -11,9 +11,8 @@ namespace kiv::engine::win32 {
 namespace {
 
 std::unique_ptr<EngineWindow> makeEngineWindow(EngineServices& services) {
-    return std::unique_ptr<EngineWindow>(new (std::nothrow)
-                                             EngineWindow(services.engine, services.runs, services.clock,
-                                                          services.observer));
+    return std::unique_ptr<EngineWindow>(
+        new (std::nothrow) EngineWindow(services.engine, services.runs, services.clock, services.observer));
 }
 
 }  // namespace
@@ -29,8 +28,10 @@ int runEngineProcess(std::string_view commandLine, EngineWindowFactory makeWindo
             // Without a running instance this posts to nothing that listens, and the start simply ends.
             PostMessageA(running, WM_QUIT, 0, 0);
             return 0;
-        case StartAction::Exit: return 0;
-        case StartAction::Run: break;
+        case StartAction::Exit:
+            return 0;
+        case StartAction::Run:
+            break;
     }
 
     optOutOfTimerResolutionThrottling();

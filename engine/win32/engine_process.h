@@ -1,4 +1,5 @@
-// The engine program's frame: single instance and quit switch, the hidden window, the threads, the message loop.
+// The engine program's frame: single instance and quit switch, the hidden window, the threads, the message
+// loop.
 #pragma once
 
 #include <memory>
@@ -18,7 +19,10 @@ namespace kiv::engine::win32 {
 // waited for, so nothing they use may go away before the process ends.
 struct EngineServices {
     explicit EngineServices(EngineObserver* engineObserver = nullptr) noexcept
-        : observer(engineObserver), runs(engine, clock, delivery, engineObserver), settings(engine), watcher(settings) {}
+        : observer(engineObserver),
+          runs(engine, clock, delivery, engineObserver),
+          settings(engine),
+          watcher(settings) {}
 
     EngineObserver* observer;
     ScrollEngine engine;  // its construction fills the profile table
@@ -29,10 +33,12 @@ struct EngineServices {
     SettingsWatcher watcher;
 };
 
-// Makes the engine window; the program makes a plain EngineWindow, the replay driver of the tests its own kind.
+// Makes the engine window; the program makes a plain EngineWindow, the replay driver of the tests its own
+// kind.
 using EngineWindowFactory = std::unique_ptr<EngineWindow> (*)(EngineServices& services);
 
-// The whole life of the engine program for the command-line text after the program name; returns its exit code.
+// The whole life of the engine program for the command-line text after the program name; returns its exit
+// code.
 int runEngineProcess(std::string_view commandLine, EngineWindowFactory makeWindow = nullptr,
                      EngineObserver* observer = nullptr);
 

@@ -15,7 +15,6 @@ constexpr UINT kEndSessionCloseApp = ENDSESSION_CLOSEAPP;
 constexpr std::size_t kMouseReportSize = offsetof(RAWINPUT, data) + sizeof(RAWMOUSE);
 constexpr std::size_t kKeyboardReportSize = offsetof(RAWINPUT, data) + sizeof(RAWKEYBOARD);
 
-
 }  // namespace
 
 bool EngineWindow::create() noexcept {
@@ -54,16 +53,26 @@ void EngineWindow::hide() noexcept {
 
 LRESULT EngineWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     switch (msg) {
-        case WM_DESTROY: return onDestroy();
-        case WM_SIZE: return onSize();
-        case WM_PAINT: return onPaint();
-        case WM_CLOSE: return onClose();
-        case WM_QUERYENDSESSION: return onEndSession(msg, wp, lp);
-        case WM_ENDSESSION: return onEndSession(msg, wp, lp);
-        case WM_INPUT: return onInput(wp, lp);
-        case WM_COMMAND: return onCommand(wp, lp);
-        case WM_TIMER: return onTimer(wp, lp);
-        default: return defaultProcedure(msg, wp, lp);
+        case WM_DESTROY:
+            return onDestroy();
+        case WM_SIZE:
+            return onSize();
+        case WM_PAINT:
+            return onPaint();
+        case WM_CLOSE:
+            return onClose();
+        case WM_QUERYENDSESSION:
+            return onEndSession(msg, wp, lp);
+        case WM_ENDSESSION:
+            return onEndSession(msg, wp, lp);
+        case WM_INPUT:
+            return onInput(wp, lp);
+        case WM_COMMAND:
+            return onCommand(wp, lp);
+        case WM_TIMER:
+            return onTimer(wp, lp);
+        default:
+            return defaultProcedure(msg, wp, lp);
     }
 }
 
@@ -126,7 +135,8 @@ std::string_view deviceNameOf(HANDLE device, char (&buffer)[kDeviceNameChars]) n
 }
 
 void EngineWindow::handleRawReport(const RAWINPUT& input, UINT size, std::string_view deviceName) noexcept {
-    // A report shorter than its type's record would be read past its end; it is skipped like an unreadable one.
+    // A report shorter than its type's record would be read past its end; it is skipped like an unreadable
+    // one.
     switch (input.header.dwType) {
         case RIM_TYPEKEYBOARD:
             if (size < kKeyboardReportSize) return;
@@ -136,7 +146,8 @@ void EngineWindow::handleRawReport(const RAWINPUT& input, UINT size, std::string
             if (size < kMouseReportSize) return;
             handleMouseReport(input.data.mouse, deviceName);
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -150,7 +161,8 @@ void EngineWindow::handleMouseReport(const RAWMOUSE& mouse, std::string_view dev
         std::string name(deviceName);
         if (engine_.onMouseReport(name, report, clock_.nowMicros()).rearmQuietTimer) rearmQuietTimer();
     } catch (const std::bad_alloc&) {
-        // Out of memory for the name or for a new device's counters: the report is dropped, the engine goes on.
+        // Out of memory for the name or for a new device's counters: the report is dropped, the engine goes
+        // on.
     }
 }
 

@@ -1,4 +1,5 @@
-// The engine's hidden window: raw input of mouse and keyboard and the quiet timer arrive here on the UI thread.
+// The engine's hidden window: raw input of mouse and keyboard and the quiet timer arrive here on the UI
+// thread.
 #pragma once
 
 #include <windows.h>
@@ -23,7 +24,7 @@ inline constexpr int kEngineIconId = 109;
 inline constexpr UINT kDeviceNameChars = 256;
 
 class EngineWindow : public win::WindowBase {
-public:
+  public:
     EngineWindow(ScrollEngine& engine, RunWorker& runs, const QpcClock& clock,
                  EngineObserver* observer = nullptr) noexcept
         : engine_(engine), runs_(runs), clock_(clock), observer_(observer) {}
@@ -35,15 +36,15 @@ public:
     // Hides the window for good and updates it.
     void hide() noexcept;
 
-    // The road of one raw report after it has been read from the system: the WM_INPUT handler calls it, and so
-    // does the replay driver of the tests. size is the number of bytes of input that were read; deviceName is the
-    // interface name of the report's device, empty where it could not be read.
+    // The road of one raw report after it has been read from the system: the WM_INPUT handler calls it, and
+    // so does the replay driver of the tests. size is the number of bytes of input that were read; deviceName
+    // is the interface name of the report's device, empty where it could not be read.
     void handleRawReport(const RAWINPUT& input, UINT size, std::string_view deviceName) noexcept;
 
-protected:
+  protected:
     LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept override;
 
-private:
+  private:
     LRESULT onDestroy() noexcept;
     LRESULT onSize() noexcept;
     LRESULT onPaint() noexcept;

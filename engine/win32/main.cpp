@@ -1,4 +1,5 @@
-// KivScroll: the hyper-scroll engine. A hidden program that continues fast wheel bursts of the supported mouse.
+// KivScroll: the hyper-scroll engine. A hidden program that continues fast wheel bursts of the supported
+// mouse.
 #include <windows.h>
 
 #include "engine_process.h"

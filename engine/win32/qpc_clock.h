@@ -10,7 +10,7 @@
 namespace kiv::engine::win32 {
 
 class QpcClock {
-public:
+  public:
     // Reads the counter's frequency and its value now; until then the clock stands at 0.
     void start() noexcept {
         LARGE_INTEGER frequency{}, counter{};
@@ -24,7 +24,7 @@ public:
         return clock_.microsAt(counter.QuadPart);
     }
 
-private:
+  private:
     // Written once by the UI thread before any run's worker or the message loop starts.
     EngineClock clock_;
 };

@@ -21,7 +21,7 @@ constexpr LONGLONG kTickPauseHundredNs = kTickPauseUs * 10;
 
 // The system timer resolution raised for a run's duration, and always restored with the same period.
 class TimerResolution {
-public:
+  public:
     TimerResolution() noexcept {
         TIMECAPS caps{};
         if (timeGetDevCaps(&caps, sizeof caps) != MMSYSERR_NOERROR) return;
@@ -34,15 +34,16 @@ public:
         if (period_ != 0) timeEndPeriod(period_);
     }
 
-private:
+  private:
     UINT period_ = 0;  // 0: nothing requested, nothing to restore
 };
 
 // The 8 ms pause of a tick: a high-resolution waitable timer where the system has one, Sleep otherwise.
 class TickSleeper {
-public:
+  public:
     TickSleeper() noexcept
-        : timer_(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS)) {}
+        : timer_(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                        TIMER_ALL_ACCESS)) {}
 
     void sleepTick() noexcept {
         if (timer_) {
@@ -56,13 +57,13 @@ public:
         Sleep(kTickPauseMs);
     }
 
-private:
+  private:
     win::unique_handle timer_;
 };
 
 // The run's world on a real worker: the engine clock, the shared speed factor and stop signal, real delivery.
 class WorkerContext final : public RunContext {
-public:
+  public:
     WorkerContext(const ScrollEngine& engine, const QpcClock& clock, DeliveryPlatform& delivery,
                   const DeliveryTarget& target, std::uint32_t runId, EngineObserver* observer) noexcept
         : engine_(engine),
@@ -90,7 +91,7 @@ public:
         sleeper_.sleepTick();
     }
 
-private:
+  private:
     const ScrollEngine& engine_;
     const QpcClock& clock_;
     DeliveryPlatform& delivery_;

@@ -16,17 +16,17 @@ namespace kiv::engine::win32 {
 void optOutOfTimerResolutionThrottling() noexcept;
 
 class RunWorker {
-public:
+  public:
     RunWorker(const ScrollEngine& engine, const QpcClock& clock, DeliveryPlatform& delivery,
               EngineObserver* observer = nullptr) noexcept
         : engine_(engine), clock_(clock), delivery_(delivery), observer_(observer) {}
 
-    // Starts a detached worker thread for the run and returns at once; false when the thread (or the memory for
-    // the run) cannot be had, and then there is no run. Nobody waits for a worker: each ends within one tick of
-    // its stop signal, and the engine, clock and delivery it uses live as long as the process.
+    // Starts a detached worker thread for the run and returns at once; false when the thread (or the memory
+    // for the run) cannot be had, and then there is no run. Nobody waits for a worker: each ends within one
+    // tick of its stop signal, and the engine, clock and delivery it uses live as long as the process.
     bool startRun(const RunRequest& request) noexcept;
 
-private:
+  private:
     struct Job;
     static DWORD WINAPI threadMain(void* job) noexcept;
     void runOnThisThread(const RunRequest& request) noexcept;

@@ -26,10 +26,14 @@ SettingsReads readSettings(HKEY root, const char* path) noexcept {
 }
 
 SettingsStore::SettingsStore(ScrollEngine& engine, HKEY root, std::string path) noexcept
-    : engine_(engine), root_(root), path_(std::move(path)), stopEvent_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    : engine_(engine),
+      root_(root),
+      path_(std::move(path)),
+      stopEvent_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
 void SettingsStore::loadSettings() noexcept {
-    auto key = win::registry::openKey(root_, path_.c_str(), KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS);
+    auto key = win::registry::openKey(root_, path_.c_str(),
+                                      KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS);
     if (!key) key = win::registry::createKey(root_, path_.c_str(), KEY_WRITE);
     // Without a key every read fails and the engine keeps its start values.
     engine_.applyLoadedSettings(readSettings(root_, path_.c_str()));
@@ -54,7 +58,9 @@ void SettingsStore::watchSettings() noexcept {
     }
 }
 
-bool SettingsStore::stop() noexcept { return stopEvent_ && SetEvent(stopEvent_.get()); }
+bool SettingsStore::stop() noexcept {
+    return stopEvent_ && SetEvent(stopEvent_.get());
+}
 
 SettingsWatcher::~SettingsWatcher() {
     // A watcher that cannot be told to stop is left to the end of the process.

@@ -18,7 +18,7 @@ inline constexpr char kSettingsPath[] = "Software\\ORVAPC\\Glidekit";
 SettingsReads readSettings(HKEY root, const char* path) noexcept;
 
 class SettingsStore {
-public:
+  public:
     explicit SettingsStore(ScrollEngine& engine, HKEY root = HKEY_CURRENT_USER,
                            std::string path = kSettingsPath) noexcept;
 
@@ -35,7 +35,7 @@ public:
     // Passes completed since the watcher started; a pass runs for every change, even one that alters nothing.
     std::uint32_t passes() const noexcept { return passes_.load(std::memory_order_acquire); }
 
-private:
+  private:
     ScrollEngine& engine_;
     HKEY root_;
     std::string path_;
@@ -45,7 +45,7 @@ private:
 
 // The settings watcher as a thread of its own, started once and left blocked in its wait between changes.
 class SettingsWatcher {
-public:
+  public:
     explicit SettingsWatcher(SettingsStore& store) noexcept : store_(store) {}
     SettingsWatcher(const SettingsWatcher&) = delete;
     SettingsWatcher& operator=(const SettingsWatcher&) = delete;
@@ -54,7 +54,7 @@ public:
 
     bool start() noexcept;
 
-private:
+  private:
     static DWORD WINAPI threadMain(void* store) noexcept;
 
     SettingsStore& store_;

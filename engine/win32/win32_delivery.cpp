@@ -7,7 +7,9 @@ namespace kiv::engine::win32 {
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "class names are read as UTF-16");
 
 namespace {
-HWND toHwnd(WindowRef window) noexcept { return reinterpret_cast<HWND>(window); }
+HWND toHwnd(WindowRef window) noexcept {
+    return reinterpret_cast<HWND>(window);
+}
 }  // namespace
 
 ScreenPoint Win32Delivery::cursorPos() {
@@ -23,8 +25,8 @@ WindowRef Win32Delivery::windowFromPoint(ScreenPoint point) {
 
 std::u16string_view Win32Delivery::className(WindowRef window, char16_t (&buffer)[kMaxClassName + 1]) {
     if (!window) return {};
-    const int length =
-        GetClassNameW(toHwnd(window), reinterpret_cast<wchar_t*>(buffer), static_cast<int>(kMaxClassName + 1));
+    const int length = GetClassNameW(toHwnd(window), reinterpret_cast<wchar_t*>(buffer),
+                                     static_cast<int>(kMaxClassName + 1));
     if (length <= 0) return {};
     return {buffer, static_cast<std::size_t>(length)};
 }

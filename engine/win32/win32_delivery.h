@@ -1,4 +1,5 @@
-// The window-system calls of scroll delivery: cursor, window under it, its class, the posted and injected wheel.
+// The window-system calls of scroll delivery: cursor, window under it, its class, the posted and injected
+// wheel.
 #pragma once
 
 #include "engine/scroll_delivery.h"
@@ -6,7 +7,7 @@
 namespace kiv::engine::win32 {
 
 class Win32Delivery final : public DeliveryPlatform {
-public:
+  public:
     ScreenPoint cursorPos() override;
     WindowRef windowFromPoint(ScreenPoint point) override;
     std::u16string_view className(WindowRef window, char16_t (&buffer)[kMaxClassName + 1]) override;

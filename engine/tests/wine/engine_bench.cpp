@@ -1,6 +1,6 @@
 // KivScrollBench (benchmark, not shipped): real runs of the engine under the system's own timers. Plays fast
-// flicks into the replay driver and prints the tick cadence and the notches delivered against the figure of the
-// same burst on a virtual clock with exact 8 ms pauses, one "name value" line each.
+// flicks into the replay driver and prints the tick cadence and the notches delivered against the figure of
+// the same burst on a virtual clock with exact 8 ms pauses, one "name value" line each.
 #include <windows.h>
 
 #include <algorithm>
@@ -18,7 +18,7 @@ namespace {
 
 // The same run on a virtual clock: the first tick when the real one came, then exactly one pause per tick.
 class VirtualRun final : public RunContext {
-public:
+  public:
     VirtualRun(std::int64_t firstTickUs, double speedFactor) : now_(firstTickUs), speedFactor_(speedFactor) {}
     std::int64_t nowMicros() override { return now_; }
     double speedFactor() override { return speedFactor_; }
@@ -26,7 +26,7 @@ public:
     void deliverNotch(WheelDirection) override {}
     void sleepTick() override { now_ += kTickPauseUs; }
 
-private:
+  private:
     std::int64_t now_;
     double speedFactor_;
 };
@@ -48,8 +48,11 @@ int main() {
         setting.end();
         return 1;
     }
-    const double speedFactor = static_cast<double>(setting.query(kQuerySpeedFactor1000).value_or(23000)) / 1000.0;
+    const double speedFactor =
+        static_cast<double>(setting.query(kQuerySpeedFactor1000).value_or(23000)) / 1000.0;
     std::vector<double> intervalsMs;
+    std::vector<double> quietIntervalsMs;       // after a tick that delivered nothing
+    std::vector<double> deliveringIntervalsMs;  // after a tick that delivered notches
     std::int64_t delivered = 0, simulated = 0, received = 0;
     int worstDifference = 0;
     for (std::uint32_t n = 1; n <= kRuns; ++n) {
@@ -61,16 +64,27 @@ int main() {
         const auto& log = setting.log();
         const auto& run = log.run[n - 1];
         std::vector<std::int64_t> ticks;
+        std::vector<std::int32_t> tickNotches;
         for (std::uint32_t i = 0; i < std::min(log.ticks.load(), ReplayLog::kMaxTicks); ++i)
-            if (log.tick[i].runId == run.runId) ticks.push_back(log.tick[i].atUs);
-        for (std::size_t i = 1; i < ticks.size(); ++i)
-            intervalsMs.push_back(static_cast<double>(ticks[i] - ticks[i - 1]) / 1000.0);
+            if (log.tick[i].runId == run.runId) {
+                ticks.push_back(log.tick[i].atUs);
+                tickNotches.push_back(log.tick[i].notches);
+            }
+        for (std::size_t i = 1; i < ticks.size(); ++i) {
+            const double ms = static_cast<double>(ticks[i] - ticks[i - 1]) / 1000.0;
+            intervalsMs.push_back(ms);
+            (tickNotches[i - 1] == 0 ? quietIntervalsMs : deliveringIntervalsMs).push_back(ms);
+        }
 
-        RunRequest request{static_cast<WheelDirection>(run.direction), run.requestStartUs, run.velocity, run.runId};
+        RunRequest request{static_cast<WheelDirection>(run.direction), run.requestStartUs, run.velocity,
+                           run.runId};
         VirtualRun virtualRun(ticks.empty() ? run.requestStartUs : ticks.front(), speedFactor);
         const RunOutcome sim = runMomentum(request, virtualRun);
         delivered += run.notches;
         simulated += sim.notches;
+        std::printf("run_%u notches %lld simulated %lld ticks %d launch_velocity %.3f\n", n,
+                    static_cast<long long>(run.notches), static_cast<long long>(sim.notches), run.ticks,
+                    run.velocity);
         worstDifference = std::max(worstDifference, static_cast<int>(std::abs(run.notches - sim.notches)));
         // Everything the engine delivered must arrive before the next flick starts a new count.
         waitUntil([&] { return setting.wheels().count.load() >= delivered; });
@@ -84,6 +98,8 @@ int main() {
     std::printf("tick_intervals %zu\n", intervalsMs.size());
     std::printf("tick_median_ms %.3f\n", percentile(intervalsMs, 0.5));
     std::printf("tick_p99_ms %.3f\n", percentile(intervalsMs, 0.99));
+    std::printf("tick_median_ms_after_no_notch %.3f\n", percentile(quietIntervalsMs, 0.5));
+    std::printf("tick_median_ms_after_notches %.3f\n", percentile(deliveringIntervalsMs, 0.5));
     std::printf("notches_delivered %lld\n", static_cast<long long>(delivered));
     std::printf("notches_received %lld\n", static_cast<long long>(received));
     std::printf("notches_simulated %lld\n", static_cast<long long>(simulated));

@@ -12,7 +12,7 @@ namespace {
 const std::string kEngine = siblingProgram("KivScroll.exe");
 
 class EngineProcessTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { quitEngine(); }
     void TearDown() override { quitEngine(); }
 
@@ -28,7 +28,7 @@ protected:
 // A window of the engine's class in this test process, with the title of the engine or of the tilt engine, so
 // that a start's quit message, if any, lands in this thread's queue.
 class StandInWindow {
-public:
+  public:
     explicit StandInWindow(const char* title) {
         WNDCLASSEXA wc{};
         wc.cbSize = sizeof wc;
@@ -50,7 +50,7 @@ public:
         return quit;
     }
 
-private:
+  private:
     HWND hwnd_ = nullptr;
 };
 
@@ -82,8 +82,9 @@ TEST_F(EngineProcessTest, OnlyTheExactSwitchesPostTheQuitMessage) {
         const char* rest;  // the command line after the program's quoted path
         bool quits;
     };
-    for (auto [rest, quits] : {Case{"", false}, Case{" Q", false}, Case{" -q", false}, Case{" /q ", false},
-                               Case{" /q x", false}, Case{" /Q", false}, Case{" q", true}, Case{" /q", true}}) {
+    for (auto [rest, quits] :
+         {Case{"", false}, Case{" Q", false}, Case{" -q", false}, Case{" /q ", false}, Case{" /q x", false},
+          Case{" /Q", false}, Case{" q", true}, Case{" /q", true}}) {
         auto start = ChildProcess::startRaw(kEngine, rest);
         ASSERT_TRUE(start) << '"' << rest << '"';
         EXPECT_EQ(start.waitExit(), DWORD{0}) << '"' << rest << '"';
@@ -124,7 +125,8 @@ TEST_F(EngineProcessTest, RestartRequestIsAcknowledgedAndTheEngineStays) {
     const HWND window = findEngine();
     for (UINT msg : {WM_QUERYENDSESSION, WM_ENDSESSION}) {
         DWORD_PTR result = 0;
-        ASSERT_TRUE(SendMessageTimeoutA(window, msg, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 5000, &result));
+        ASSERT_TRUE(
+            SendMessageTimeoutA(window, msg, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 5000, &result));
         EXPECT_EQ(result, DWORD_PTR{1}) << msg;
     }
     EXPECT_TRUE(IsWindow(window));
@@ -141,8 +143,8 @@ TEST_F(EngineProcessTest, StartWithoutTheSettingsKeyCreatesItEmpty) {
         return static_cast<bool>(key);
     }));
     DWORD values = 99, subkeys = 99;
-    ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                               nullptr, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                               nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(values, 0u);
     EXPECT_EQ(subkeys, 0u);

@@ -1,5 +1,5 @@
-// KivMinimalWindow (benchmark baseline, not shipped): the least a hidden Win32 program can be, a hidden window and
-// a message loop. "q" ends a running one, like the engine's quit switch.
+// KivMinimalWindow (benchmark baseline, not shipped): the least a hidden Win32 program can be, a hidden
+// window and a message loop. "q" ends a running one, like the engine's quit switch.
 #include <windows.h>
 
 #include <cstring>
@@ -15,8 +15,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     wc.hInstance = instance;
     wc.lpszClassName = "KivMinimalWindow";
     RegisterClassExA(&wc);
-    CreateWindowExA(0, "KivMinimalWindow", "minimal", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 400, 200,
-                    nullptr, nullptr, instance, nullptr);
+    CreateWindowExA(0, "KivMinimalWindow", "minimal", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 400,
+                    200, nullptr, nullptr, instance, nullptr);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
     return 0;

@@ -1,6 +1,7 @@
-// KivScrollReplay (tests only, not shipped): the engine program with an engine window that also takes a trace of
-// reports by WM_COPYDATA and plays it, at the trace's times, into the road a report takes after GetRawInputData.
-// Everything else (single instance, registry, watcher, quiet timer, run workers, delivery) is the engine's own.
+// KivScrollReplay (tests only, not shipped): the engine program with an engine window that also takes a trace
+// of reports by WM_COPYDATA and plays it, at the trace's times, into the road a report takes after
+// GetRawInputData. Everything else (single instance, registry, watcher, quiet timer, run workers, delivery)
+// is the engine's own.
 #include <windows.h>
 
 #include <algorithm>
@@ -22,11 +23,12 @@ SharedRecord<ReplayLog> replayLog;
 
 // Writes every decision into the shared log; no allocation, no lock.
 class LogObserver final : public EngineObserver {
-public:
+  public:
     void onEvaluation(const BurstEvaluation& e, std::int64_t nowUs) override {
         const std::uint32_t i = replayLog->evaluations.load();
         if (i >= ReplayLog::kMaxEvaluations) return;
-        replayLog->evaluation[i] = {e.notches, e.elapsedUs, e.rate.value_or(0.0), e.run ? e.run->runId : 0u, nowUs};
+        replayLog->evaluation[i] = {e.notches, e.elapsedUs, e.rate.value_or(0.0), e.run ? e.run->runId : 0u,
+                                    nowUs};
         replayLog->evaluations.store(i + 1);
     }
     void onRunStart(const RunRequest& r, std::int64_t nowUs) override {
@@ -55,25 +57,32 @@ public:
 
 LogObserver observer;
 
+constexpr std::int64_t kPlaybackLeadUs = 30000;
+
 class ReplayWindow final : public EngineWindow {
-public:
+  public:
     explicit ReplayWindow(EngineServices& services)
-        : EngineWindow(services.engine, services.runs, services.clock, services.observer), services_(services) {}
+        : EngineWindow(services.engine, services.runs, services.clock, services.observer),
+          services_(services) {}
     ~ReplayWindow() override {
         if (feeder_) WaitForSingleObject(feeder_.get(), INFINITE);
     }
 
-protected:
+  protected:
     LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept override {
         switch (msg) {
-            case WM_COPYDATA: return onTrace(reinterpret_cast<const COPYDATASTRUCT*>(lp));
-            case kPlayMessage: return onPlay(wp);
-            case kQueryMessage: return onQuery(wp);
-            default: return EngineWindow::onMessage(msg, wp, lp);
+            case WM_COPYDATA:
+                return onTrace(reinterpret_cast<const COPYDATASTRUCT*>(lp));
+            case kPlayMessage:
+                return onPlay(wp);
+            case kQueryMessage:
+                return onQuery(wp);
+            default:
+                return EngineWindow::onMessage(msg, wp, lp);
         }
     }
 
-private:
+  private:
     LRESULT onTrace(const COPYDATASTRUCT* data) noexcept {
         if (!data || data->dwData != kTraceCopyData || data->cbData % sizeof(TraceEntry) != 0) return FALSE;
         // One trace at a time: the feeder only posts, so waiting for it here cannot hold it up.
@@ -82,7 +91,8 @@ private:
         trace_.assign(static_cast<const TraceEntry*>(data->lpData),
                       static_cast<const TraceEntry*>(data->lpData) + count);
         playBase_ = replayLog->played.load();
-        playStartUs_ = services_.clock.nowMicros();
+        // A lead-in, so that the reply to this message is out before the first report is due.
+        playStartUs_ = services_.clock.nowMicros() + kPlaybackLeadUs;
         feeder_.reset(CreateThread(nullptr, 0, &ReplayWindow::feed, this, 0, nullptr));
         return feeder_ ? TRUE : FALSE;
     }
@@ -126,11 +136,14 @@ private:
 
     LRESULT onQuery(WPARAM what) noexcept {
         switch (what) {
-            case kQueryEnabled: return services_.engine.settings().enabled.load() ? 1 : 0;
-            case kQuerySettingsPasses: return services_.settings.passes();
+            case kQueryEnabled:
+                return services_.engine.settings().enabled.load() ? 1 : 0;
+            case kQuerySettingsPasses:
+                return services_.settings.passes();
             case kQuerySpeedFactor1000:
                 return static_cast<LRESULT>(services_.engine.parameters().speedFactor() * 1000.0);
-            default: return -1;
+            default:
+                return -1;
         }
     }
 

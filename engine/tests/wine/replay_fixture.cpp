@@ -29,7 +29,8 @@ std::vector<TraceEntry> flick(std::int64_t atUs, std::int16_t delta) {
     return {wheelReport(atUs, delta), wheelReport(atUs + 8000, delta), wheelReport(atUs + 16000, delta)};
 }
 
-bool ReplaySetting::start(std::uint32_t enabled, std::uint32_t threshold, std::uint32_t speed, std::uint32_t stop) {
+bool ReplaySetting::start(std::uint32_t enabled, std::uint32_t threshold, std::uint32_t speed,
+                          std::uint32_t stop) {
     quitEngine();
     writeSettings(enabled, threshold, speed, stop);
 
@@ -68,8 +69,8 @@ bool ReplaySetting::play(const std::vector<TraceEntry>& trace) {
     COPYDATASTRUCT data{kTraceCopyData, static_cast<DWORD>(trace.size() * sizeof(TraceEntry)),
                         const_cast<TraceEntry*>(trace.data())};
     DWORD_PTR result = 0;
-    return SendMessageTimeoutA(driverWindow_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
-                               5000, &result) &&
+    return SendMessageTimeoutA(driverWindow_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                               SMTO_ABORTIFHUNG, 5000, &result) &&
            result == TRUE;
 }
 

@@ -1,5 +1,5 @@
-// The end-to-end setting of the replay tests and the benchmark: a wheel target in a process of its own under the
-// cursor, and the replay driver (the engine with a trace input) in another.
+// The end-to-end setting of the replay tests and the benchmark: a wheel target in a process of its own under
+// the cursor, and the replay driver (the engine with a trace input) in another.
 #pragma once
 
 #include <windows.h>
@@ -23,7 +23,7 @@ replay::TraceEntry keyReport(std::int64_t atUs, std::uint16_t makeCode, std::uin
 std::vector<replay::TraceEntry> flick(std::int64_t atUs, std::int16_t delta = 120);
 
 class ReplaySetting {
-public:
+  public:
     // Starts both programs with the given settings in the real settings key; false when either failed.
     bool start(std::uint32_t enabled, std::uint32_t threshold, std::uint32_t speed, std::uint32_t stop);
     // Ends both programs: the driver by the engine's quit switch, the target by closing its window.
@@ -36,7 +36,7 @@ public:
     const replay::WheelLog& wheels() const { return *wheelLog_.get(); }
     POINT cursor() const { return cursor_; }
 
-private:
+  private:
     ChildProcess target_;
     ChildProcess driver_;
     replay::SharedRecord<replay::WheelLog> wheelLog_;

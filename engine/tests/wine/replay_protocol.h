@@ -37,7 +37,7 @@ struct ReplayLog {
     struct Evaluation {
         std::int32_t notches;
         std::int64_t elapsedUs;
-        double rate;  // 0 where none was computed
+        double rate;          // 0 where none was computed
         std::uint32_t runId;  // 0: no run
         std::int64_t atUs;
     };
@@ -80,12 +80,16 @@ struct WheelLog {
     };
     static constexpr std::uint32_t kMaxWheels = 16384;
     std::atomic<std::uint32_t> count;
-    std::atomic<std::uint32_t> ready;  // 1 once the window is shown
+    std::atomic<std::uint32_t> ready;       // 1 once the window is shown
     std::int32_t left, top, right, bottom;  // the window's screen rectangle
     Wheel wheel[kMaxWheels];
 };
 
-inline void replayLogName(DWORD pid, char (&name)[64]) { wsprintfA(name, "KivScrollReplayLog-%lu", pid); }
-inline void wheelLogName(DWORD pid, char (&name)[64]) { wsprintfA(name, "KivWheelTargetLog-%lu", pid); }
+inline void replayLogName(DWORD pid, char (&name)[64]) {
+    wsprintfA(name, "KivScrollReplayLog-%lu", pid);
+}
+inline void wheelLogName(DWORD pid, char (&name)[64]) {
+    wsprintfA(name, "KivWheelTargetLog-%lu", pid);
+}
 
 }  // namespace kiv::engine::replay

@@ -1,5 +1,5 @@
-// End to end, with real threads, timers and posted messages: reports played into the engine's window procedure
-// in one process, wheel messages recorded by a window of another.
+// End to end, with real threads, timers and posted messages: reports played into the engine's window
+// procedure in one process, wheel messages recorded by a window of another.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -19,7 +19,7 @@ constexpr std::uint16_t kKeyDown = 0;  // RI_KEY_MAKE
 constexpr std::uint16_t kKeyUp = 1;    // RI_KEY_BREAK
 
 class ReplayTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(setting_.start(1, 0, 3, 4)); }
     void TearDown() override { setting_.end(); }
 
@@ -124,7 +124,8 @@ TEST_F(ReplayTest, ReportsOfOtherDevicesChangeNothing) {
     ASSERT_NE(finishedRun(1), nullptr);
     EXPECT_EQ(log().evaluations.load(), 1u);
     EXPECT_EQ(log().evaluation[0].notches, 3);
-    EXPECT_LT(log().evaluation[0].elapsedUs, 60000) << "the burst spans the flick only (88 ms with the others)";
+    EXPECT_LT(log().evaluation[0].elapsedUs, 60000)
+        << "the burst spans the flick only (88 ms with the others)";
 }
 
 }  // namespace

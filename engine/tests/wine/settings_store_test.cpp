@@ -15,7 +15,7 @@ namespace {
 
 // The store and its watcher on a key of this test process's own, written to by reg.exe, another process.
 class SettingsStoreTest : public ::testing::Test {
-protected:
+  protected:
     SettingsStoreTest() : path_("Software\\KivTests\\glidekit-" + std::to_string(GetCurrentProcessId())) {
         RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
     }
@@ -48,8 +48,8 @@ TEST_F(SettingsStoreTest, LoadCreatesAMissingKeyEmptyAndKeepsTheStartValues) {
     auto key = kiv::win::registry::openKey(HKEY_CURRENT_USER, path_.c_str(), KEY_QUERY_VALUE);
     ASSERT_TRUE(key);
     DWORD values = 99, subkeys = 99;
-    ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                               nullptr, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                               nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(values, 0u);
     EXPECT_EQ(subkeys, 0u);

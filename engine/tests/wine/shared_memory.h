@@ -11,7 +11,7 @@ namespace kiv::engine::replay {
 
 template <typename T>
 class SharedRecord {
-public:
+  public:
     SharedRecord() = default;
     SharedRecord(const SharedRecord&) = delete;
     SharedRecord& operator=(const SharedRecord&) = delete;
@@ -33,7 +33,7 @@ public:
     T* operator->() const noexcept { return view_; }
     explicit operator bool() const noexcept { return view_ != nullptr; }
 
-private:
+  private:
     bool map() noexcept {
         if (!mapping_) return false;
         void* view = MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(T));

@@ -29,8 +29,8 @@ ChildProcess ChildProcess::startRaw(const std::string& program, const std::strin
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     ChildProcess child;
-    if (!CreateProcessA(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info))
+    if (!CreateProcessA(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
         return child;
     CloseHandle(info.hThread);
     child.process_.reset(info.hProcess);
@@ -67,7 +67,9 @@ bool reg(const std::string& arguments) {
     return runToEnd(std::string(system) + "\\reg.exe", arguments) == DWORD{0};
 }
 
-HWND findEngine() { return FindWindowA(kEngineClass, kEngineTitle); }
+HWND findEngine() {
+    return FindWindowA(kEngineClass, kEngineTitle);
+}
 
 void quitEngine() {
     for (int i = 0; i < 3 && findEngine(); ++i) {

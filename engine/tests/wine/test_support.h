@@ -32,7 +32,7 @@ std::string siblingProgram(const char* fileName);
 
 // A process this test started; it is ended (by its handle) if it is still running when the owner goes away.
 class ChildProcess {
-public:
+  public:
     ChildProcess() = default;
     ChildProcess(ChildProcess&&) = default;
     ChildProcess& operator=(ChildProcess&&) = default;
@@ -49,7 +49,7 @@ public:
     std::optional<DWORD> waitExit(std::chrono::milliseconds limit = 20s);
     bool running() const;
 
-private:
+  private:
     win::unique_handle process_;
     DWORD pid_ = 0;
 };

@@ -1,5 +1,5 @@
-// KivWheelTarget (tests only, not shipped): a visible topmost window in a process of its own that records every
-// WM_MOUSEWHEEL it receives into shared memory. Closing it ends the process.
+// KivWheelTarget (tests only, not shipped): a visible topmost window in a process of its own that records
+// every WM_MOUSEWHEEL it receives into shared memory. Closing it ends the process.
 #include <windows.h>
 
 #include "replay_protocol.h"
@@ -13,7 +13,7 @@ namespace {
 SharedRecord<WheelLog> wheelLog;
 
 class TargetWindow final : public kiv::win::WindowBase {
-public:
+  public:
     bool open(int x, int y, int width, int height) {
         WNDCLASSEXA wc{};
         wc.cbSize = sizeof wc;
@@ -27,16 +27,19 @@ public:
                        height) != nullptr;
     }
 
-protected:
+  protected:
     LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept override {
         switch (msg) {
-            case WM_MOUSEWHEEL: return onWheel(wp, lp);
-            case WM_DESTROY: return onDestroy();
-            default: return defaultProcedure(msg, wp, lp);
+            case WM_MOUSEWHEEL:
+                return onWheel(wp, lp);
+            case WM_DESTROY:
+                return onDestroy();
+            default:
+                return defaultProcedure(msg, wp, lp);
         }
     }
 
-private:
+  private:
     LRESULT onWheel(WPARAM wp, LPARAM lp) noexcept {
         const std::uint32_t i = wheelLog->count.load();
         if (i < WheelLog::kMaxWheels) {
