@@ -31,12 +31,12 @@ struct WheelCounters {
 // report, by the stop distance and also by the start of any later run, so an earlier run can never deliver
 // after a later one has started.
 class RunStopSignal {
-public:
+  public:
     RunStopSignal(const std::atomic<std::uint32_t>& activeRun, std::uint32_t runId) noexcept
         : activeRun_(&activeRun), runId_(runId) {}
     bool requested() const noexcept { return activeRun_->load(std::memory_order_acquire) != runId_; }
 
-private:
+  private:
     const std::atomic<std::uint32_t>* activeRun_;
     std::uint32_t runId_;
 };
@@ -47,14 +47,14 @@ struct ReportResult {
 
 // What one evaluation saw and decided.
 struct BurstEvaluation {
-    std::int32_t notches = 0;        // the entry's burst count
-    std::int64_t elapsedUs = 0;      // from the burst's first to its last wheel report
-    std::optional<double> rate;      // only where a rate was computed
-    std::optional<RunRequest> run;   // the run to start at once
+    std::int32_t notches = 0;       // the entry's burst count
+    std::int64_t elapsedUs = 0;     // from the burst's first to its last wheel report
+    std::optional<double> rate;     // only where a rate was computed
+    std::optional<RunRequest> run;  // the run to start at once
 };
 
 class BurstDetector {
-public:
+  public:
     // Handles one report of a supported device, after the parameters were recomputed for it.
     ReportResult handleMouseReport(std::string_view deviceName, const MouseReport& report, std::int64_t nowUs,
                                    const EngineParameters& parameters);
@@ -78,7 +78,7 @@ public:
     std::int32_t motionX() const noexcept { return motionX_; }
     std::int32_t motionY() const noexcept { return motionY_; }
 
-private:
+  private:
     static constexpr std::uint32_t kNoRun = 0;
 
     void requestStop() noexcept { activeRun_.store(kNoRun, std::memory_order_release); }

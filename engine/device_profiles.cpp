@@ -7,9 +7,13 @@
 
 namespace kiv::engine {
 
-DeviceProfile supportedMouseProfile() { return {"VID_0B7C&PID_4E31", {1.82, 0.14, 5.0, 6.0, 1.0, 71.0}}; }
+DeviceProfile supportedMouseProfile() {
+    return {"VID_0B7C&PID_4E31", {1.82, 0.14, 5.0, 6.0, 1.0, 71.0}};
+}
 
-void ProfileTable::addProfile(DeviceProfile profile) { profiles_.push_back(std::move(profile)); }
+void ProfileTable::addProfile(DeviceProfile profile) {
+    profiles_.push_back(std::move(profile));
+}
 
 const DeviceProfile* ProfileTable::matchDevice(std::string& interfaceName) const noexcept {
     for (char& c : interfaceName)
@@ -25,7 +29,9 @@ const DeviceProfile* ProfileTable::matchDevice(std::string& interfaceName) const
 namespace {
 
 // |setting − 7|, with the setting taken as an unsigned 32-bit number.
-double stepsFromSeven(std::uint32_t setting) noexcept { return std::fabs(static_cast<double>(setting) - 7.0); }
+double stepsFromSeven(std::uint32_t setting) noexcept {
+    return std::fabs(static_cast<double>(setting) - 7.0);
+}
 
 }  // namespace
 

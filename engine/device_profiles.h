@@ -33,14 +33,14 @@ inline constexpr ParameterCoefficients kFallbackCoefficients{0.8, 0.03, 5.0, 6.0
 // Filled once at start, before any report is handled, and never changed afterwards: the profiles that
 // matchDevice hands out stay where they are for the life of the table.
 class ProfileTable {
-public:
+  public:
     void addProfile(DeviceProfile profile);
 
-    // Upper-cases interfaceName in place (ASCII letters only) and returns the first profile whose id occurs in
-    // it with at least one character after its first occurrence; nullptr when none does.
+    // Upper-cases interfaceName in place (ASCII letters only) and returns the first profile whose id occurs
+    // in it with at least one character after its first occurrence; nullptr when none does.
     const DeviceProfile* matchDevice(std::string& interfaceName) const noexcept;
 
-private:
+  private:
     std::vector<DeviceProfile> profiles_;
 };
 

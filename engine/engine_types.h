@@ -46,7 +46,7 @@ struct RunRequest {
 // settings watcher after every change, and a run's worker reads the speed factor in every tick. Each field is
 // one atomic word, written and read whole; no lock is taken.
 class SharedEngineParameters {
-public:
+  public:
     static_assert(std::atomic<double>::is_always_lock_free);
 
     EngineParameters load() const noexcept {
@@ -63,7 +63,7 @@ public:
     void setSpeedFactor(double v) noexcept { speedFactor_.store(v, std::memory_order_relaxed); }
     void setStopDistance(std::int32_t v) noexcept { stopDistance_.store(v, std::memory_order_relaxed); }
 
-private:
+  private:
     std::atomic<double> trigger_{EngineParameters{}.trigger};
     std::atomic<double> speedFactor_{EngineParameters{}.speedFactor};
     std::atomic<std::int32_t> stopDistance_{EngineParameters{}.stopDistance};

@@ -23,7 +23,8 @@ double minVelocityFor(double speedFactor) noexcept {
     double whole = std::trunc(speedFactor);
     if (std::isnan(whole)) whole = 0.0;
     constexpr double kLimit = 9.0e18;
-    const auto index = static_cast<std::int64_t>(whole > kLimit ? kLimit : (whole < -kLimit ? -kLimit : whole)) / 6;
+    const auto index =
+        static_cast<std::int64_t>(whole > kLimit ? kLimit : (whole < -kLimit ? -kLimit : whole)) / 6;
     return kSlowestMinVelocity -
            ((kSlowestMinVelocity - kFastestMinVelocity) / kSpeedSteps) * static_cast<double>(index);
 }

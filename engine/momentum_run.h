@@ -9,7 +9,8 @@
 namespace kiv::engine {
 
 inline constexpr double kUnitsPerRadian = kUnitsPerNotch / kRadiansPerNotch;
-inline constexpr double kDecayBandLow = 0.2;  // inside (low, high) the velocity decays in proportion to itself
+inline constexpr double kDecayBandLow =
+    0.2;  // inside (low, high) the velocity decays in proportion to itself
 inline constexpr double kDecayBandHigh = 0.5;
 inline constexpr double kLinearDeceleration = 8.0;  // per second, outside the band
 inline constexpr double kSlowestMinVelocity = 0.35;
@@ -38,24 +39,25 @@ struct TickResult {
 // The run's minimum velocity for the speed factor read at its start.
 double minVelocityFor(double speedFactor) noexcept;
 
-// One run as a sequence of steps: construct, startCheck, then tick / (deliver, sleep) / checkAfterSleep until a
-// check reports the end. runMomentum below walks these steps on a real worker; the simulator walks them on a
-// virtual clock. The steps do no allocation and no system call.
+// One run as a sequence of steps: construct, startCheck, then tick / (deliver, sleep) / checkAfterSleep until
+// a check reports the end. runMomentum below walks these steps on a real worker; the simulator walks them on
+// a virtual clock. The steps do no allocation and no system call.
 class MomentumRun {
-public:
+  public:
     MomentumRun(const RunRequest& request, double speedFactorAtStart) noexcept;
 
     // The check before the first tick: a stop requested since the evaluation, or a launch velocity already at
     // or below the minimum, ends the run without a tick.
     std::optional<RunEnd> startCheck(bool stopRequested) const noexcept;
-    // One tick at nowUs; speedFactor is read anew for every tick, so a settings change takes effect in the run.
+    // One tick at nowUs; speedFactor is read anew for every tick, so a settings change takes effect in the
+    // run.
     TickResult tick(std::int64_t nowUs, double speedFactor) noexcept;
     // The check after a tick's sleep.
     std::optional<RunEnd> checkAfterSleep(bool stopRequested) const noexcept;
 
     const RunState& state() const noexcept { return state_; }
 
-private:
+  private:
     std::optional<RunEnd> loopEnd() const noexcept;
 
     RunState state_;
@@ -63,7 +65,7 @@ private:
 
 // What a run's worker needs from its world; the real worker binds these to the system, tests to plain data.
 class RunContext {
-public:
+  public:
     virtual ~RunContext() = default;
     virtual std::int64_t nowMicros() = 0;
     virtual double speedFactor() = 0;

@@ -6,8 +6,8 @@ namespace kiv::engine {
 
 bool isImmersiveWindowClass(std::u16string_view className) noexcept {
     static constexpr std::array<std::u16string_view, 5> kImmersiveClasses{
-        u"ImmersiveLauncher", u"Web Platform Embedding", u"Windows.UI.Core.CoreWindow", u"ApplicationFrameWindow",
-        u"TaskManagerWindow"};
+        u"ImmersiveLauncher", u"Web Platform Embedding", u"Windows.UI.Core.CoreWindow",
+        u"ApplicationFrameWindow", u"TaskManagerWindow"};
     for (const auto name : kImmersiveClasses)
         if (className == name) return true;
     return false;

@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxClassName = 256;       // window class names ar
 // The key-state word of every posted wheel message: written by the UI thread from raw keyboard reports, read
 // by run workers for every notch, so it is one atomic word.
 class KeyState {
-public:
+  public:
     // A Ctrl report without flags (key down, no prefix) sets MK_CONTROL; any other Ctrl report clears it,
     // so the extended Ctrl key clears it on press as on release.
     void handleKeyboardReport(std::uint16_t makeCode, std::uint16_t flags) noexcept {
@@ -27,7 +27,7 @@ public:
     }
     std::uint32_t load() const noexcept { return bits_.load(std::memory_order_relaxed); }
 
-private:
+  private:
     std::atomic<std::uint32_t> bits_{0};
 };
 
@@ -35,7 +35,8 @@ constexpr std::int32_t notchDelta(WheelDirection direction) noexcept {
     return direction == WheelDirection::Up ? kUnitsPerNotch : -kUnitsPerNotch;
 }
 
-// WM_MOUSEWHEEL's wParam: the delta as a signed 16-bit number in the high word, the key state in the low word.
+// WM_MOUSEWHEEL's wParam: the delta as a signed 16-bit number in the high word, the key state in the low
+// word.
 constexpr std::uint32_t wheelWParam(std::int32_t delta, std::uint32_t keyState) noexcept {
     return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(delta)) << 16) | (keyState & 0xFFFFu);
 }
@@ -62,7 +63,7 @@ struct DeliveryTarget {
 
 // The window-system calls that delivery makes, as a run's worker sees them.
 class DeliveryPlatform {
-public:
+  public:
     virtual ~DeliveryPlatform() = default;
     virtual ScreenPoint cursorPos() = 0;
     virtual WindowRef windowFromPoint(ScreenPoint point) = 0;

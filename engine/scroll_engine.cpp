@@ -2,16 +2,18 @@
 
 namespace kiv::engine {
 
-ScrollEngine::ScrollEngine() { profiles_.addProfile(supportedMouseProfile()); }
+ScrollEngine::ScrollEngine() {
+    profiles_.addProfile(supportedMouseProfile());
+}
 
-ReportResult ScrollEngine::onMouseReport(std::string& interfaceName, const MouseReport& report, std::int64_t nowUs) {
+ReportResult ScrollEngine::onMouseReport(std::string& interfaceName, const MouseReport& report,
+                                         std::int64_t nowUs) {
     const DeviceProfile* profile = profiles_.matchDevice(interfaceName);
     if (!profile) return {};
     currentProfile_.store(profile, std::memory_order_release);
-    const EngineParameters p =
-        computeParameters(settings_.threshold.load(std::memory_order_relaxed),
-                          settings_.speed.load(std::memory_order_relaxed),
-                          settings_.stop.load(std::memory_order_relaxed), *profile);
+    const EngineParameters p = computeParameters(settings_.threshold.load(std::memory_order_relaxed),
+                                                 settings_.speed.load(std::memory_order_relaxed),
+                                                 settings_.stop.load(std::memory_order_relaxed), *profile);
     parameters_.store(p);
     return detector_.handleMouseReport(interfaceName, report, nowUs, p);
 }

@@ -1,5 +1,6 @@
-// The hyper-scroll engine's decisions in one place, as its UI thread and settings watcher drive them: the road of
-// a report from the device match to the burst detector, the quiet timer, Ctrl tracking and settings changes.
+// The hyper-scroll engine's decisions in one place, as its UI thread and settings watcher drive them: the
+// road of a report from the device match to the burst detector, the quiet timer, Ctrl tracking and settings
+// changes.
 #pragma once
 
 #include <atomic>
@@ -16,14 +17,14 @@ namespace kiv::engine {
 
 // The four values as one pass over the registry read them; an absent value leaves its setting alone.
 struct SettingsReads {
-    std::optional<std::uint32_t> threshold;
-    std::optional<std::uint32_t> speed;
-    std::optional<std::uint32_t> stop;
-    std::optional<std::uint32_t> enabled;
+    std::optional<std::uint32_t> threshold = std::nullopt;
+    std::optional<std::uint32_t> speed = std::nullopt;
+    std::optional<std::uint32_t> stop = std::nullopt;
+    std::optional<std::uint32_t> enabled = std::nullopt;
 };
 
 class ScrollEngine {
-public:
+  public:
     // Fills the profile table with the supported mouse.
     ScrollEngine();
 
@@ -48,9 +49,11 @@ public:
     const SharedEngineParameters& parameters() const noexcept { return parameters_; }
     const KeyState& keyState() const noexcept { return keyState_; }
     const BurstDetector& detector() const noexcept { return detector_; }
-    const DeviceProfile* currentProfile() const noexcept { return currentProfile_.load(std::memory_order_acquire); }
+    const DeviceProfile* currentProfile() const noexcept {
+        return currentProfile_.load(std::memory_order_acquire);
+    }
 
-private:
+  private:
     ProfileTable profiles_;
     Settings settings_;
     SharedEngineParameters parameters_;

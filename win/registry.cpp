@@ -16,16 +16,16 @@ unique_hkey openKey(HKEY root, const wchar_t* path, REGSAM access) noexcept {
 
 unique_hkey createKey(HKEY root, const char* path, REGSAM access) noexcept {
     unique_hkey key;
-    if (RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key.put(), nullptr) !=
-        ERROR_SUCCESS)
+    if (RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key.put(),
+                        nullptr) != ERROR_SUCCESS)
         key.reset();
     return key;
 }
 
 unique_hkey createKey(HKEY root, const wchar_t* path, REGSAM access) noexcept {
     unique_hkey key;
-    if (RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key.put(), nullptr) !=
-        ERROR_SUCCESS)
+    if (RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key.put(),
+                        nullptr) != ERROR_SUCCESS)
         key.reset();
     return key;
 }

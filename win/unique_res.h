@@ -11,7 +11,7 @@ namespace kiv::win {
 // given as an integer so that pointer handles whose empty value is -1 (INVALID_HANDLE_VALUE) fit too.
 template <typename T, auto Close, std::intptr_t Invalid = 0>
 class unique_res {
-public:
+  public:
     static T invalid() noexcept {
         if constexpr (std::is_pointer_v<T>)
             return reinterpret_cast<T>(Invalid);
@@ -46,7 +46,7 @@ public:
         return &value_;
     }
 
-private:
+  private:
     T value_ = invalid();
 };
 

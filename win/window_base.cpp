@@ -26,7 +26,9 @@ WindowBase* WindowBase::attach(HWND hwnd, UINT msg, LPARAM lp, Charset charset) 
 
 LRESULT WindowBase::dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, Charset charset) noexcept {
     WindowBase* self = attach(hwnd, msg, lp, charset);
-    if (!self) return charset == Charset::Ansi ? DefWindowProcA(hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+    if (!self)
+        return charset == Charset::Ansi ? DefWindowProcA(hwnd, msg, wp, lp)
+                                        : DefWindowProcW(hwnd, msg, wp, lp);
     LRESULT result = self->onMessage(msg, wp, lp);
     if (msg == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
@@ -44,7 +46,8 @@ LRESULT CALLBACK WindowBase::procedureW(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
 }
 
 LRESULT WindowBase::defaultProcedure(UINT msg, WPARAM wp, LPARAM lp) const noexcept {
-    return charset_ == Charset::Ansi ? DefWindowProcA(hwnd_, msg, wp, lp) : DefWindowProcW(hwnd_, msg, wp, lp);
+    return charset_ == Charset::Ansi ? DefWindowProcA(hwnd_, msg, wp, lp)
+                                     : DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
 HWND WindowBase::createA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
@@ -53,8 +56,8 @@ HWND WindowBase::createA(DWORD exStyle, const char* className, const char* title
                            GetModuleHandleA(nullptr), this);
 }
 
-HWND WindowBase::createW(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x, int y,
-                         int width, int height, HWND parent, HMENU menu) noexcept {
+HWND WindowBase::createW(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x,
+                         int y, int width, int height, HWND parent, HMENU menu) noexcept {
     return CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menu,
                            GetModuleHandleW(nullptr), this);
 }

@@ -8,7 +8,7 @@ namespace kiv::win {
 enum class Charset { Ansi, Wide };
 
 class WindowBase {
-public:
+  public:
     WindowBase() = default;
     WindowBase(const WindowBase&) = delete;
     WindowBase& operator=(const WindowBase&) = delete;
@@ -20,18 +20,20 @@ public:
     static LRESULT CALLBACK procedureA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
     static LRESULT CALLBACK procedureW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
 
-protected:
+  protected:
     // Creates the window of a class whose procedure is procedureA (Ansi) or procedureW (Wide).
-    HWND createA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int width,
-                 int height, HWND parent = nullptr, HMENU menu = nullptr) noexcept;
+    HWND createA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
+                 int width, int height, HWND parent = nullptr, HMENU menu = nullptr) noexcept;
     HWND createW(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x, int y,
                  int width, int height, HWND parent = nullptr, HMENU menu = nullptr) noexcept;
 
     // A flat switch of one line per message, each calling a named handler; the rest goes to defaultProcedure.
-    virtual LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept { return defaultProcedure(msg, wp, lp); }
+    virtual LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+        return defaultProcedure(msg, wp, lp);
+    }
     LRESULT defaultProcedure(UINT msg, WPARAM wp, LPARAM lp) const noexcept;
 
-private:
+  private:
     static WindowBase* attach(HWND hwnd, UINT msg, LPARAM lp, Charset charset) noexcept;
     static LRESULT dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, Charset charset) noexcept;
 

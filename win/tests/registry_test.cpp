@@ -10,7 +10,7 @@ namespace {
 
 // Each test process works in a key of its own under HKEY_CURRENT_USER and removes it afterwards.
 class RegistryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path_ = "Software\\KivTests\\registry-" + std::to_string(GetCurrentProcessId());
         RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
@@ -43,7 +43,9 @@ TEST_F(RegistryTest, DwordRoundTripsThroughTheRealRegistry) {
         EXPECT_EQ(registry::readDword(HKEY_CURRENT_USER, path(), "Speed"), value);
     }
     ASSERT_TRUE(registry::writeDword(key.get(), L"Stop", 4));
-    EXPECT_EQ(registry::readDword(HKEY_CURRENT_USER, std::wstring(path_.begin(), path_.end()).c_str(), L"Stop"), 4u);
+    EXPECT_EQ(
+        registry::readDword(HKEY_CURRENT_USER, std::wstring(path_.begin(), path_.end()).c_str(), L"Stop"),
+        4u);
 }
 
 TEST_F(RegistryTest, ReadAcceptsOnlyDwordValues) {
@@ -53,8 +55,9 @@ TEST_F(RegistryTest, ReadAcceptsOnlyDwordValues) {
     ASSERT_EQ(RegSetValueExA(key.get(), "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
               ERROR_SUCCESS);
     const unsigned long long wide = 7;
-    ASSERT_EQ(RegSetValueExA(key.get(), "Qword", 0, REG_QWORD, reinterpret_cast<const BYTE*>(&wide), sizeof wide),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExA(key.get(), "Qword", 0, REG_QWORD, reinterpret_cast<const BYTE*>(&wide), sizeof wide),
+        ERROR_SUCCESS);
     const BYTE shortData[2] = {7, 0};
     ASSERT_EQ(RegSetValueExA(key.get(), "Short", 0, REG_BINARY, shortData, sizeof shortData), ERROR_SUCCESS);
 
@@ -62,7 +65,8 @@ TEST_F(RegistryTest, ReadAcceptsOnlyDwordValues) {
     EXPECT_EQ(registry::readDword(HKEY_CURRENT_USER, path(), "Qword"), std::nullopt);
     EXPECT_EQ(registry::readDword(HKEY_CURRENT_USER, path(), "Short"), std::nullopt);
     EXPECT_EQ(registry::readDword(HKEY_CURRENT_USER, path(), "Missing"), std::nullopt);
-    EXPECT_EQ(registry::readDword(HKEY_CURRENT_USER, "Software\\KivTests\\no-such-key", "Speed"), std::nullopt);
+    EXPECT_EQ(registry::readDword(HKEY_CURRENT_USER, "Software\\KivTests\\no-such-key", "Speed"),
+              std::nullopt);
 }
 
 TEST_F(RegistryTest, KeyOwnerClosesOnReset) {

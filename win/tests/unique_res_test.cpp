@@ -8,15 +8,19 @@
 namespace {
 
 std::vector<int> closed;
-void closeFake(int value) { closed.push_back(value); }
+void closeFake(int value) {
+    closed.push_back(value);
+}
 std::vector<void*> closedPointers;
-void closePointer(void* value) { closedPointers.push_back(value); }
+void closePointer(void* value) {
+    closedPointers.push_back(value);
+}
 
 using unique_fake = kiv::win::unique_res<int, &closeFake, -1>;
 using unique_pointer = kiv::win::unique_res<void*, &closePointer, -1>;
 
 class UniqueRes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         closed.clear();
         closedPointers.clear();
@@ -39,9 +43,16 @@ TEST_F(UniqueRes, ClosesExactlyOnceWhateverPathItTakes) {
 }
 
 TEST_F(UniqueRes, InvalidValueIsNeverClosed) {
-    { unique_fake empty; unique_fake invalid(-1); EXPECT_FALSE(invalid); }
+    {
+        unique_fake empty;
+        unique_fake invalid(-1);
+        EXPECT_FALSE(invalid);
+    }
     EXPECT_TRUE(closed.empty());
-    { unique_fake zero(0); EXPECT_TRUE(zero) << "0 is a real resource where -1 means none"; }
+    {
+        unique_fake zero(0);
+        EXPECT_TRUE(zero) << "0 is a real resource where -1 means none";
+    }
     EXPECT_EQ(closed, std::vector<int>{0});
 }
 
@@ -56,9 +67,16 @@ TEST_F(UniqueRes, ReleaseHandsOverWithoutClosingAndPutResetsFirst) {
 }
 
 TEST_F(UniqueRes, PointerHandleWithMinusOneAsInvalid) {
-    { unique_pointer none; EXPECT_FALSE(none); EXPECT_EQ(none.get(), reinterpret_cast<void*>(std::intptr_t{-1})); }
+    {
+        unique_pointer none;
+        EXPECT_FALSE(none);
+        EXPECT_EQ(none.get(), reinterpret_cast<void*>(std::intptr_t{-1}));
+    }
     EXPECT_TRUE(closedPointers.empty());
-    { unique_pointer null(nullptr); EXPECT_TRUE(null); }
+    {
+        unique_pointer null(nullptr);
+        EXPECT_TRUE(null);
+    }
     EXPECT_EQ(closedPointers.size(), 1u);
 }
 

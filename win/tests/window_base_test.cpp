@@ -25,7 +25,7 @@ bool pumpUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds
 }
 
 class RecordingWindow : public WindowBase {
-public:
+  public:
     static constexpr wchar_t kClassW[] = L"KivTestRecordingW";
     static constexpr char kClassA[] = "KivTestRecordingA";
 
@@ -55,17 +55,21 @@ public:
     bool created = false;
     bool destroyed = false;
 
-protected:
+  protected:
     LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept override {
         switch (msg) {
-            case WM_CREATE: return onCreate();
-            case kPing: return onPing(wp, lp);
-            case WM_DESTROY: return onDestroy();
-            default: return defaultProcedure(msg, wp, lp);
+            case WM_CREATE:
+                return onCreate();
+            case kPing:
+                return onPing(wp, lp);
+            case WM_DESTROY:
+                return onDestroy();
+            default:
+                return defaultProcedure(msg, wp, lp);
         }
     }
 
-private:
+  private:
     LRESULT onCreate() {
         created = hwnd() != nullptr;
         return 0;
