@@ -41,6 +41,8 @@ class VirtualRun : public RunContext {
     }
 };
 
+constexpr double speedFactorOfSpeed100 = 605.0;
+
 RunRequest request(double velocity, WheelDirection d = WheelDirection::Up, std::int64_t startUs = 1000000) {
     return {d, startUs, velocity, 1};
 }
@@ -203,6 +205,24 @@ TEST(MomentumRun, DownRunDeliversDownNotches) {
     const RunOutcome outcome = runMomentum(request(kFlickVelocity, WheelDirection::Down), world);
     EXPECT_EQ(outcome.notches, 44);
     for (auto d : world.delivered) EXPECT_EQ(d, WheelDirection::Down);
+}
+
+TEST(MomentumRun, MinimumBelowZeroEndsTheRunWhenTheVelocityReachesZero) {
+    // Speed 100: the minimum velocity is far below zero.
+    VirtualRun endless;
+    endless.speed = speedFactorOfSpeed100;
+    endless.now = 1000000 + 25000;
+    const RunOutcome outcome = runMomentum(request(kFlickVelocity), endless);
+    EXPECT_EQ(outcome.end, RunEnd::Decayed);
+    EXPECT_LT(minVelocityFor(speedFactorOfSpeed100), -3.0);
+    // The same notches as a run that went on ticking below zero would deliver: none after zero.
+    MomentumRun on(request(kFlickVelocity), speedFactorOfSpeed100);
+    std::int64_t notches = 0;
+    std::int64_t now = 1000000 + 25000;
+    for (int i = 0; i < 200; ++i, now += kTickPauseUs) notches += on.tick(now, speedFactorOfSpeed100).notches;
+    EXPECT_LT(on.state().velocity, -1.0);
+    EXPECT_EQ(outcome.notches, notches);
+    EXPECT_LT(outcome.ticks, 200);
 }
 
 TEST(MomentumRun, HugeSettingsAndStallsStayInRange) {
