@@ -27,16 +27,21 @@ std::string fmt(double value) {
 
 const char* reasonText(RunEnd end) {
     switch (end) {
-        case RunEnd::Decayed: return "decayed";
-        case RunEnd::Zero: return "zero";
-        case RunEnd::Stopped: return "stopped";
-        case RunEnd::StoppedAtStart: return "stopped-at-start";
+        case RunEnd::Decayed:
+            return "decayed";
+        case RunEnd::Zero:
+            return "zero";
+        case RunEnd::Stopped:
+            return "stopped";
+        case RunEnd::StoppedAtStart:
+            return "stopped-at-start";
     }
     return "?";
 }
 
 std::int64_t addSaturating(std::int64_t a, std::int64_t b) {
-    return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max() : a + b;
+    return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max()
+                                                            : a + b;
 }
 
 std::vector<std::string> splitWords(const std::string& line) {
@@ -137,7 +142,9 @@ std::optional<TraceEvent> parseTraceLine(const std::string& rawLine, std::string
         auto dx = parseSigned<std::int32_t>(words[4]);
         auto dy = parseSigned<std::int32_t>(words[5]);
         if (!flags || !delta || !dx || !dy) {
-            error = "FLAGS must be an unsigned 16-bit number, DELTA a 16-bit number, DX and DY signed 32-bit numbers";
+            error =
+                "FLAGS must be an unsigned 16-bit number, DELTA a 16-bit number, DX and DY signed 32-bit "
+                "numbers";
             return std::nullopt;
         }
         event.kind = TraceEvent::Kind::Report;
@@ -156,8 +163,8 @@ std::optional<TraceEvent> parseTraceLine(const std::string& rawLine, std::string
         event.keyFlags = static_cast<std::uint16_t>(*flags);
     } else if (kind == "device") {
         // The name is the rest of the line: interface names contain '#' and may contain blanks.
-        auto at = line.find_first_of(" \t", first);        // end of the time
-        at = line.find_first_not_of(" \t", at) + 6;        // past the word "device"
+        auto at = line.find_first_of(" \t", first);  // end of the time
+        at = line.find_first_not_of(" \t", at) + 6;  // past the word "device"
         const auto nameStart = line.find_first_not_of(" \t", at);
         if (nameStart == std::string::npos) {
             error = "expected \"T device NAME\"";
@@ -174,14 +181,19 @@ std::optional<TraceEvent> parseTraceLine(const std::string& rawLine, std::string
 }
 
 Simulator::Simulator(const Options& options, std::ostream& out) : options_(options), out_(out) {
-    engine_.applyLoadedSettings(
-        {.threshold = options.threshold, .speed = options.speed, .stop = options.stop, .enabled = options.enabled});
+    engine_.applyLoadedSettings({.threshold = options.threshold,
+                                 .speed = options.speed,
+                                 .stop = options.stop,
+                                 .enabled = options.enabled});
 }
 
 void Simulator::handle(const TraceEvent& event) {
     switch (event.kind) {
-        case TraceEvent::Kind::Nothing: return;
-        case TraceEvent::Kind::Device: device_ = event.device; return;
+        case TraceEvent::Kind::Nothing:
+            return;
+        case TraceEvent::Kind::Device:
+            device_ = event.device;
+            return;
         case TraceEvent::Kind::Key:
             advance(event.timeUs, false);
             engine_.onKeyboardReport(event.makeCode, event.keyFlags);
@@ -195,7 +207,9 @@ void Simulator::handle(const TraceEvent& event) {
     }
 }
 
-void Simulator::finish() { advance(std::numeric_limits<std::int64_t>::max(), true); }
+void Simulator::finish() {
+    advance(std::numeric_limits<std::int64_t>::max(), true);
+}
 
 void Simulator::advance(std::int64_t timeUs, bool everything) {
     for (;;) {
@@ -234,8 +248,8 @@ void Simulator::expireQuietTimer(std::int64_t atUs) {
 
 bool Simulator::endRun(ActiveRun& run, std::optional<RunEnd> end, std::int64_t atUs) {
     if (!end) return false;
-    out_ << "end " << atUs << " reason=" << reasonText(*end) << " ticks=" << run.ticks << " notches=" << run.notches
-         << '\n';
+    out_ << "end " << atUs << " reason=" << reasonText(*end) << " ticks=" << run.ticks
+         << " notches=" << run.notches << '\n';
     run.nextUs = -1;  // removed by the caller
     return true;
 }
@@ -269,7 +283,8 @@ namespace {
 const char* kUsage =
     "usage: kiv-sim [--threshold N] [--speed N] [--stop N] [--enabled N] [--start-delay-us N] [--tick-us N]\n"
     "               [--svg FILE] [TRACE]\n"
-    "Runs the hyper-scroll engine on a virtual clock over a trace of reports (standard input without TRACE).\n"
+    "Runs the hyper-scroll engine on a virtual clock over a trace of reports (standard input without "
+    "TRACE).\n"
     "Settings are unsigned 32-bit numbers, decimal or 0x-hex; --enabled is on only for 1.\n"
     "Trace lines, times in microseconds, non-decreasing:\n"
     "  T wheel DELTA | T move DX DY | T raw FLAGS DELTA DX DY | T key MAKECODE FLAGS | T device NAME\n";
@@ -325,8 +340,8 @@ int runTool(const std::vector<std::string>& args, std::istream& standardInput, s
         }
         const auto number = parseU32(value);
         if (!number) {
-            err << "kiv-sim: " << arg << " takes an unsigned 32-bit number, decimal or 0x-hex, not \"" << value
-                << "\"\n";
+            err << "kiv-sim: " << arg << " takes an unsigned 32-bit number, decimal or 0x-hex, not \""
+                << value << "\"\n";
             return 2;
         }
         *target = *number;
@@ -358,7 +373,8 @@ int runTool(const std::vector<std::string>& args, std::istream& standardInput, s
         std::string error;
         const auto event = parseTraceLine(line, error);
         if (event && event->kind != TraceEvent::Kind::Nothing && event->timeUs < lastUs)
-            error = "times must not decrease (" + std::to_string(event->timeUs) + " after " + std::to_string(lastUs) + ")";
+            error = "times must not decrease (" + std::to_string(event->timeUs) + " after " +
+                    std::to_string(lastUs) + ")";
         if (!event || !error.empty()) {
             out.flush();
             err << "kiv-sim: line " << number << ": " << error << '\n';

@@ -59,7 +59,7 @@ struct RunPlot {
 };
 
 class Simulator {
-public:
+  public:
     Simulator(const Options& options, std::ostream& out);
 
     // Handles one event of the trace: first everything that comes before it, then the event itself.
@@ -69,7 +69,7 @@ public:
 
     const std::vector<RunPlot>& plots() const { return plots_; }
 
-private:
+  private:
     struct ActiveRun {
         engine::RunRequest request;
         std::optional<engine::MomentumRun> model;  // made when the worker starts

@@ -37,8 +37,9 @@ void writeSvg(std::ostream& out, const std::vector<RunPlot>& plots, const Option
     out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << height
         << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-        << "<text x=\"10\" y=\"20\" font-size=\"14\">Threshold " << options.threshold << ", Speed " << options.speed
-        << ", Stop " << options.stop << ": velocity (blue, left) and notches delivered (orange, right)</text>\n";
+        << "<text x=\"10\" y=\"20\" font-size=\"14\">Threshold " << options.threshold << ", Speed "
+        << options.speed << ", Stop " << options.stop
+        << ": velocity (blue, left) and notches delivered (orange, right)</text>\n";
     if (plots.empty())
         out << "<text x=\"" << kLeft << "\" y=\"" << 30 + kPanelHeight / 2 << "\">No run started.</text>\n";
 
@@ -63,25 +64,27 @@ void writeSvg(std::ostream& out, const std::vector<RunPlot>& plots, const Option
             return top + plotHeight - static_cast<double>(n) / static_cast<double>(nMax) * plotHeight;
         };
 
-        out << "<g>\n<text x=\"" << kLeft << "\" y=\"" << top - 10 << "\">Run at " << num(static_cast<double>(t0) / 1000.0) << " ms, "
+        out << "<g>\n<text x=\"" << kLeft << "\" y=\"" << top - 10 << "\">Run at "
+            << num(static_cast<double>(t0) / 1000.0) << " ms, "
             << (run.direction == engine::WheelDirection::Up ? "up" : "down") << ", launch velocity "
             << label(run.launchVelocity) << ", minimum " << label(run.minVelocity) << ", "
             << (run.points.empty() ? 0 : run.points.back().notches) << " notches in "
             << num(static_cast<double>(t1 - t0) / 1000.0) << " ms</text>\n"
-            << "<rect x=\"" << kLeft << "\" y=\"" << top << "\" width=\"" << plotWidth << "\" height=\"" << plotHeight
-            << "\" fill=\"none\" stroke=\"#999\"/>\n";
+            << "<rect x=\"" << kLeft << "\" y=\"" << top << "\" width=\"" << plotWidth << "\" height=\""
+            << plotHeight << "\" fill=\"none\" stroke=\"#999\"/>\n";
         // Axes' end labels.
         out << "<text x=\"" << kLeft - 6 << "\" y=\"" << top + 4 << "\" text-anchor=\"end\" fill=\"#1f77b4\">"
             << label(vMax) << "</text>\n<text x=\"" << kLeft - 6 << "\" y=\"" << top + plotHeight
-            << "\" text-anchor=\"end\" fill=\"#1f77b4\">0</text>\n<text x=\"" << kLeft + plotWidth + 6 << "\" y=\""
-            << top + 4 << "\" fill=\"#ff7f0e\">" << nMax << "</text>\n<text x=\"" << kLeft + plotWidth + 6
-            << "\" y=\"" << top + plotHeight << "\" fill=\"#ff7f0e\">0</text>\n<text x=\"" << kLeft << "\" y=\""
-            << top + plotHeight + 16 << "\">0 ms</text>\n<text x=\"" << kLeft + plotWidth << "\" y=\""
-            << top + plotHeight + 16 << "\" text-anchor=\"end\">" << num(static_cast<double>(t1 - t0) / 1000.0)
-            << " ms</text>\n";
+            << "\" text-anchor=\"end\" fill=\"#1f77b4\">0</text>\n<text x=\"" << kLeft + plotWidth + 6
+            << "\" y=\"" << top + 4 << "\" fill=\"#ff7f0e\">" << nMax << "</text>\n<text x=\""
+            << kLeft + plotWidth + 6 << "\" y=\"" << top + plotHeight
+            << "\" fill=\"#ff7f0e\">0</text>\n<text x=\"" << kLeft << "\" y=\"" << top + plotHeight + 16
+            << "\">0 ms</text>\n<text x=\"" << kLeft + plotWidth << "\" y=\"" << top + plotHeight + 16
+            << "\" text-anchor=\"end\">" << num(static_cast<double>(t1 - t0) / 1000.0) << " ms</text>\n";
         if (run.minVelocity > 0)
-            out << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + plotWidth << "\" y1=\"" << num(yv(run.minVelocity))
-                << "\" y2=\"" << num(yv(run.minVelocity)) << "\" stroke=\"#1f77b4\" stroke-dasharray=\"4 4\"/>\n";
+            out << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + plotWidth << "\" y1=\""
+                << num(yv(run.minVelocity)) << "\" y2=\"" << num(yv(run.minVelocity))
+                << "\" stroke=\"#1f77b4\" stroke-dasharray=\"4 4\"/>\n";
 
         const std::size_t step = std::max<std::size_t>(1, run.points.size() / kMaxPoints);
         auto pick = [&](auto&& emit) {
@@ -93,8 +96,8 @@ void writeSvg(std::ostream& out, const std::vector<RunPlot>& plots, const Option
         out << "\"/>\n<polyline fill=\"none\" stroke=\"#ff7f0e\" stroke-width=\"2\" points=\"";
         std::int64_t previous = 0;
         pick([&](const RunPlot::Point& p) {
-            out << num(x(p.timeUs)) << ',' << num(yn(previous)) << ' ' << num(x(p.timeUs)) << ',' << num(yn(p.notches))
-                << ' ';
+            out << num(x(p.timeUs)) << ',' << num(yn(previous)) << ' ' << num(x(p.timeUs)) << ','
+                << num(yn(p.notches)) << ' ';
             previous = p.notches;
         });
         out << "\"/>\n</g>\n";

@@ -47,7 +47,8 @@ TEST(KivSim, FlickAtThreshold7GivesTheLongRun) {
     EXPECT_EQ(r.starting("notch ").size(), 44u);
     for (const auto& l : r.starting("notch ")) EXPECT_EQ(l.substr(l.rfind(' ')), " 120");
     // 110 ticks, the first at 56000, then every 8 ms; the run ends at the check after the last tick's sleep.
-    EXPECT_EQ(r.lines.back(), "end " + std::to_string(56000 + 110 * 8000) + " reason=decayed ticks=110 notches=44");
+    EXPECT_EQ(r.lines.back(),
+              "end " + std::to_string(56000 + 110 * 8000) + " reason=decayed ticks=110 notches=44");
 }
 
 TEST(KivSim, FirstTickOfTheWorkedExample) {
@@ -60,9 +61,11 @@ TEST(KivSim, FirstTickOfTheWorkedExample) {
 
 TEST(KivSim, DefaultsAreThePanelsFirstValues) {
     // Threshold 0 needs a faster burst than 15 ms per notch.
-    EXPECT_EQ(sim({}, kFlick).starting("burst ")[0], "burst 51000 notches=3 elapsed=30000 rate=2.617993877991494 started=no");
+    EXPECT_EQ(sim({}, kFlick).starting("burst ")[0],
+              "burst 51000 notches=3 elapsed=30000 rate=2.617993877991494 started=no");
     const Result fast = sim({}, "0 wheel 120\n10000 wheel 120\n20000 wheel 120\n");
-    EXPECT_EQ(fast.starting("burst ")[0], "burst 40000 notches=3 elapsed=20000 rate=3.926990816987241 started=yes");
+    EXPECT_EQ(fast.starting("burst ")[0],
+              "burst 40000 notches=3 elapsed=20000 rate=3.926990816987241 started=yes");
     EXPECT_EQ(fast.starting("run ")[0].rfind("run 40000 direction=up", 0), 0u) << "a start delay of 20 ms";
 }
 
@@ -88,7 +91,8 @@ TEST(KivSim, WheelDuringARunStopsItAtTheNextCheck) {
 }
 
 TEST(KivSim, ReportBetweenTheEvaluationAndTheWorkersStartStopsItAtStart) {
-    const Result r = sim({"--threshold", "7", "--start-delay-us", "40000"}, kFlick + "60000 move 0 0\n65000 raw 0x400 120 0 0\n");
+    const Result r = sim({"--threshold", "7", "--start-delay-us", "40000"},
+                         kFlick + "60000 move 0 0\n65000 raw 0x400 120 0 0\n");
     ASSERT_EQ(r.code, 0) << r.err;
     const auto runs = r.starting("run ");
     ASSERT_EQ(runs.size(), 1u);
@@ -99,7 +103,8 @@ TEST(KivSim, ReportBetweenTheEvaluationAndTheWorkersStartStopsItAtStart) {
 
 TEST(KivSim, MotionBeyondTheStopDistanceStopsTheRun) {
     // Stop 4: 214 counts on one axis.
-    const Result r = sim({"--threshold", "7"}, kFlick + "60000 move 100 -213\n61000 move 113 0\n70000 move 1 0\n");
+    const Result r =
+        sim({"--threshold", "7"}, kFlick + "60000 move 100 -213\n61000 move 113 0\n70000 move 1 0\n");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.starting("end ")[0].rfind("end 75000 reason=stopped ", 0), 0u) << r.starting("end ")[0];
 }
@@ -112,11 +117,13 @@ TEST(KivSim, OnlyTheSupportedMouseCounts) {
 }
 
 TEST(KivSim, SingleReportBurstHasNoRateAndWheelWithAButtonIsNoWheel) {
-    const Result r = sim({"--threshold", "7"}, "5000 wheel 360\n100000 raw 0x401 120 0 0\n100000 raw 1024 65416 0 0\n");
+    const Result r =
+        sim({"--threshold", "7"}, "5000 wheel 360\n100000 raw 0x401 120 0 0\n100000 raw 1024 65416 0 0\n");
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(r.lines.size(), 2u);
     EXPECT_EQ(r.lines[0], "burst 25000 notches=3 elapsed=0 rate=- started=no");
-    EXPECT_EQ(r.lines[1], "burst 120000 notches=1 elapsed=0 rate=- started=no") << "65416 is the button data of -120";
+    EXPECT_EQ(r.lines[1], "burst 120000 notches=1 elapsed=0 rate=- started=no")
+        << "65416 is the button data of -120";
 }
 
 TEST(KivSim, MalformedInputStopsWithCode2NamingTheLine) {
@@ -124,14 +131,15 @@ TEST(KivSim, MalformedInputStopsWithCode2NamingTheLine) {
         std::string trace;
         std::string lineNumber;
     };
-    for (const auto& [trace, lineNumber] : std::array{
-             Case{"1000 wheel 120\n# note\n\n2000 wheel 1.5\n", "line 4:"}, Case{"1000 wheel 40000\n", "line 1:"},
-             Case{"1000 wheel\n", "line 1:"}, Case{"1000 wheel 120 7\n", "line 1:"}, Case{"-5 wheel 120\n", "line 1:"},
-             Case{"0x10 wheel 120\n", "line 1:"}, Case{"2000 wheel 120\n1999 wheel 120\n", "line 2:"},
-             Case{"1000 spin 120\n", "line 1:"}, Case{"1000 move 1 2147483648\n", "line 1:"},
-             Case{"1000 raw 0x10000 0 0 0\n", "line 1:"}, Case{"1000 key 0x1D\n", "line 1:"},
-             Case{"1000 device   \n", "line 1:"}, Case{"1000\n", "line 1:"},
-             Case{"99999999999999999999 wheel 120\n", "line 1:"}}) {
+    for (const auto& [trace, lineNumber] :
+         std::array{Case{"1000 wheel 120\n# note\n\n2000 wheel 1.5\n", "line 4:"},
+                    Case{"1000 wheel 40000\n", "line 1:"}, Case{"1000 wheel\n", "line 1:"},
+                    Case{"1000 wheel 120 7\n", "line 1:"}, Case{"-5 wheel 120\n", "line 1:"},
+                    Case{"0x10 wheel 120\n", "line 1:"}, Case{"2000 wheel 120\n1999 wheel 120\n", "line 2:"},
+                    Case{"1000 spin 120\n", "line 1:"}, Case{"1000 move 1 2147483648\n", "line 1:"},
+                    Case{"1000 raw 0x10000 0 0 0\n", "line 1:"}, Case{"1000 key 0x1D\n", "line 1:"},
+                    Case{"1000 device   \n", "line 1:"}, Case{"1000\n", "line 1:"},
+                    Case{"99999999999999999999 wheel 120\n", "line 1:"}}) {
         const Result r = sim({}, trace);
         EXPECT_EQ(r.code, 2) << trace;
         EXPECT_NE(r.err.find(lineNumber), std::string::npos) << trace << " -> " << r.err;
@@ -147,15 +155,22 @@ TEST(KivSim, MalformedLinePrintsWhatCameBeforeItAndNothingFor) {
 }
 
 TEST(KivSim, BadOptionsStopWithCode2) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--start-delay-us", "19999"}, {"--tick-us", "0"}, {"--speed", "-1"}, {"--speed", "4294967296"},
-             {"--stop", "0x1G"}, {"--threshold", ""}, {"--speed"}, {"--fast", "1"}, {"a.trace", "b.trace"},
-             {"/no/such/trace"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--start-delay-us", "19999"},
+                                                                  {"--tick-us", "0"},
+                                                                  {"--speed", "-1"},
+                                                                  {"--speed", "4294967296"},
+                                                                  {"--stop", "0x1G"},
+                                                                  {"--threshold", ""},
+                                                                  {"--speed"},
+                                                                  {"--fast", "1"},
+                                                                  {"a.trace", "b.trace"},
+                                                                  {"/no/such/trace"}}) {
         EXPECT_EQ(sim(args, kFlick).code, 2) << args[0];
     }
     const Result r = sim({"--speed", "0xFFFFFFFF", "--stop", "4294967295", "--threshold", "0X0"}, kFlick);
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.lines, std::vector<std::string>{"burst 51000 notches=3 elapsed=30000 rate=2.617993877991494 started=no"});
+    EXPECT_EQ(r.lines, std::vector<std::string>{
+                           "burst 51000 notches=3 elapsed=30000 rate=2.617993877991494 started=no"});
 }
 
 TEST(KivSim, HugeSettingsFinish) {
@@ -166,7 +181,8 @@ TEST(KivSim, HugeSettingsFinish) {
 
 TEST(KivSim, SvgShowsEveryRun) {
     const std::string path = ::testing::TempDir() + "kiv-sim-test.svg";
-    const Result r = sim({"--threshold", "7", "--svg", path}, kFlick + "500000 wheel 120\n510000 wheel 120\n520000 wheel 120\n");
+    const Result r = sim({"--threshold", "7", "--svg", path},
+                         kFlick + "500000 wheel 120\n510000 wheel 120\n520000 wheel 120\n");
     ASSERT_EQ(r.code, 0) << r.err;
     std::ifstream in(path);
     std::stringstream svg;
