@@ -1,7 +1,11 @@
 # Common settings for every target of the project.
 
 function(kiv_target_defaults target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wshadow -Wconversion -Wno-sign-conversion)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4 /WX /utf-8)
+    else()
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wshadow -Wconversion -Wno-sign-conversion)
+    endif()
     if(KIV_WINDOWS)
         target_compile_definitions(${target} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
     endif()
@@ -15,7 +19,11 @@ endfunction()
 # A Windows program: static runtime, so that it needs nothing beyond the system's own DLLs.
 function(kiv_windows_program target)
     kiv_target_defaults(${target})
-    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+    if(MSVC)
+        set_property(TARGET ${target} PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+    else()
+        target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+    endif()
 endfunction()
 
 # A GoogleTest program of the host build.
@@ -31,6 +39,9 @@ function(kiv_wine_test target)
     add_executable(${target} ${ARGN})
     kiv_windows_program(${target})
     target_link_libraries(${target} PRIVATE gtest_main)
-    add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES LABELS wine TIMEOUT 300)
+    # Only the x86_64 build runs under Wine; the i686 build is checked statically.
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+        add_test(NAME ${target} COMMAND ${target})
+        set_tests_properties(${target} PROPERTIES LABELS wine TIMEOUT 300)
+    endif()
 endfunction()

@@ -38,7 +38,9 @@ MomentumRun::MomentumRun(const RunRequest& request, double speedFactorAtStart) n
 
 std::optional<RunEnd> MomentumRun::loopEnd() const noexcept {
     if (state_.lastUnits == 0) return RunEnd::Zero;
-    if (!(state_.velocity > state_.minVelocity)) return RunEnd::Decayed;
+    // A speed factor beyond the sliders' range gives a minimum below zero; a velocity that has reached zero
+    // makes no further notch (its units only drive the accumulator down), so the run ends there.
+    if (!(state_.velocity > state_.minVelocity) || !(state_.velocity > 0.0)) return RunEnd::Decayed;
     return std::nullopt;
 }
 

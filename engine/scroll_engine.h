@@ -17,10 +17,10 @@ namespace kiv::engine {
 
 // The four values as one pass over the registry read them; an absent value leaves its setting alone.
 struct SettingsReads {
-    std::optional<std::uint32_t> threshold;
-    std::optional<std::uint32_t> speed;
-    std::optional<std::uint32_t> stop;
-    std::optional<std::uint32_t> enabled;
+    std::optional<std::uint32_t> threshold = std::nullopt;
+    std::optional<std::uint32_t> speed = std::nullopt;
+    std::optional<std::uint32_t> stop = std::nullopt;
+    std::optional<std::uint32_t> enabled = std::nullopt;
 };
 
 class ScrollEngine {

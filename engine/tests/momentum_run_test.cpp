@@ -1,1 +1,249 @@
+#include "engine/momentum_run.h"
+
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+using namespace kiv::engine;
+
+namespace {
+
+constexpr double kFlickVelocity = 2.0943951023931953;  // three notches in 30 ms, launched at 0.8 of the rate
+
+// A worker's world on a virtual clock: every sleep takes exactly the tick pause.
+class VirtualRun : public RunContext {
+  public:
+    std::int64_t now = 0;
+    double speed = 23.0;
+    bool stop = false;
+    std::vector<WheelDirection> delivered;
+    std::vector<std::int64_t> tickTimes;
+    int sleeps = 0;
+    std::function<void(VirtualRun&)> onDeliver;  // the UI thread's doings while the worker delivers
+
+    std::int64_t nowMicros() override {
+        tickTimes.push_back(now);
+        return now;
+    }
+    double speedFactor() override { return speed; }
+    bool stopRequested() override { return stop; }
+    void deliverNotch(WheelDirection d) override {
+        delivered.push_back(d);
+        if (onDeliver) onDeliver(*this);
+    }
+    void sleepTick() override {
+        now += kTickPauseUs;
+        ++sleeps;
+    }
+};
+
+constexpr double speedFactorOfSpeed100 = 605.0;
+
+RunRequest request(double velocity, WheelDirection d = WheelDirection::Up, std::int64_t startUs = 1000000) {
+    return {d, startUs, velocity, 1};
+}
+
+TEST(MomentumRun, ConstantsOfTheModelledWheel) {
+    EXPECT_DOUBLE_EQ(kUnitsPerRadian, 458.36623610465864);
+    EXPECT_DOUBLE_EQ(kRadiansPerNotch, 0.2617993877991494);
+}
+
+TEST(MomentumRun, MinimumVelocityFallsInSevenStepsWithTheSpeed) {
+    const std::array<double, 8> expected{0.35, 0.3143, 0.2786, 0.2429, 0.2071, 0.1714, 0.1357, 0.1};
+    for (int speed = 0; speed < 8; ++speed)
+        EXPECT_NEAR(minVelocityFor(speed * 6.0 + 5.0), expected[speed], 5e-5) << speed;
+    EXPECT_DOUBLE_EQ(minVelocityFor(47.0), 0.1);
+    EXPECT_DOUBLE_EQ(minVelocityFor(5.99), 0.35) << "the index takes the integer part";
+    EXPECT_TRUE(std::isfinite(minVelocityFor(25769803775.0))) << "Speed 4294967295";
+}
+
+TEST(MomentumRun, WorkedFirstTick) {
+    MomentumRun run(request(kFlickVelocity), 23.0);
+    ASSERT_FALSE(run.startCheck(false));
+    const TickResult t = run.tick(1000000 + 24000, 23.0);
+    EXPECT_EQ(t.elapsedUs, 24000);
+    EXPECT_DOUBLE_EQ(t.distance, 0.050265482457436686);
+    EXPECT_EQ(t.units, 529);
+    EXPECT_EQ(t.notches, 4);
+    EXPECT_EQ(run.state().unitAccumulator, 49);
+    EXPECT_EQ(run.state().velocity, 1.9023951023931953);
+    EXPECT_EQ(run.state().lastUs, 1024000);
+}
+
+TEST(MomentumRun, CompleteRunsLastAsLongAsTheirSpeedAllows) {
+    struct Case {
+        double velocity;
+        double speedFactor;
+        std::int64_t notches;
+        double seconds;  // from the burst's last report to the check that ends the run
+    };
+    // A first tick 25 ms after the burst, then ticks of exactly 8 ms.
+    for (auto [velocity, speedFactor, notches, seconds] : std::array{
+             Case{kFlickVelocity, 23.0, 44, 0.897}, Case{4.0, 47.0, 228, 1.315}, Case{4.0, 5.0, 21, 0.75}}) {
+        VirtualRun world;
+        world.speed = speedFactor;
+        world.now = 1000000 + 25000;
+        const RunOutcome outcome = runMomentum(request(velocity), world);
+        EXPECT_EQ(outcome.end, RunEnd::Decayed);
+        EXPECT_EQ(outcome.notches, notches) << velocity << " at " << speedFactor;
+        EXPECT_EQ(static_cast<std::int64_t>(world.delivered.size()), notches);
+        EXPECT_NEAR(static_cast<double>(world.now - 1000000) / 1e6, seconds, 0.01)
+            << velocity << " at " << speedFactor;
+    }
+    VirtualRun flick;
+    flick.now = 1000000 + 25000;
+    EXPECT_EQ(runMomentum(request(kFlickVelocity), flick).ticks, 110);
+}
+
+TEST(MomentumRun, DecayIsProportionalOnlyInsideTheOpenBand) {
+    struct Case {
+        double velocity;
+        double after;  // after one 8 ms tick
+    };
+    for (auto [velocity, after] :
+         std::array{Case{0.4, 0.3968}, Case{0.5, 0.5 - 0.008 * 8.0}, Case{0.2, 0.2 - 0.008 * 8.0},
+                    Case{0.21, 0.21 - 0.008 * 0.21}, Case{2.0, 2.0 - 0.008 * 8.0}}) {
+        MomentumRun run(request(velocity), 5.0);
+        (void)run.tick(1000000 + 8000, 5.0);
+        EXPECT_NEAR(run.state().velocity, after, 1e-15) << velocity;
+    }
+}
+
+// The speed factor that makes a tick of elapsedUs at velocity produce exactly units wheel units.
+double factorForUnits(double velocity, std::int64_t elapsedUs, int units) {
+    return (units + 0.5) / (kUnitsPerRadian * (static_cast<double>(elapsedUs) * velocity / 1e6));
+}
+
+TEST(MomentumRun, AccumulatorDeliversWholeNotchesAndKeepsTheRest) {
+    struct Case {
+        std::vector<int> units;
+        std::int32_t lastNotches;
+        std::int32_t left;
+    };
+    for (const auto& [units, lastNotches, left] : std::array{
+             Case{{119, 1}, 1, 0}, Case{{500}, 4, 20}, Case{{60, 59}, 0, 119}, Case{{119, 241}, 3, 0}}) {
+        MomentumRun run(request(2.0), 23.0);
+        std::int64_t now = 1000000;
+        TickResult last;
+        for (int u : units) {
+            now += kTickPauseUs;
+            last = run.tick(now, factorForUnits(run.state().velocity, kTickPauseUs, u));
+            ASSERT_EQ(last.units, u);
+        }
+        EXPECT_EQ(last.notches, lastNotches) << units.back();
+        EXPECT_EQ(run.state().unitAccumulator, left) << units.back();
+    }
+}
+
+TEST(MomentumRun, StopRequestedBeforeTheFirstTickDeliversNothing) {
+    VirtualRun world;
+    world.stop = true;
+    const RunOutcome outcome = runMomentum(request(kFlickVelocity), world);
+    EXPECT_EQ(outcome.end, RunEnd::StoppedAtStart);
+    EXPECT_EQ(outcome.ticks, 0);
+    EXPECT_TRUE(world.delivered.empty());
+    EXPECT_EQ(world.sleeps, 0);
+}
+
+TEST(MomentumRun, StopDuringATickLetsItsDeliveriesAndSleepHappenFirst) {
+    VirtualRun world;
+    world.now = 1000000 + 25000;
+    // The first tick delivers 4 notches, the second 1; the wheel is touched during the second tick's
+    // delivery.
+    world.onDeliver = [](VirtualRun& w) { w.stop = w.delivered.size() == 5; };
+    const RunOutcome outcome = runMomentum(request(kFlickVelocity), world);
+    EXPECT_EQ(outcome.end, RunEnd::Stopped);
+    EXPECT_EQ(outcome.ticks, 2);
+    EXPECT_EQ(world.delivered.size(), 5u);
+    EXPECT_EQ(world.sleeps, 2) << "the tick's sleep still happens";
+}
+
+TEST(MomentumRun, SpeedChangeTakesEffectFromTheNextTickButTheMinimumStays) {
+    MomentumRun run(request(kFlickVelocity), 23.0);
+    const double minimum = run.state().minVelocity;
+    const TickResult atSpeed3 = run.tick(1000000 + 8000, 23.0);
+    const TickResult atSpeed7 = run.tick(1000000 + 16000, 47.0);
+    EXPECT_GT(atSpeed7.units, atSpeed3.units * 2 - 20) << "units per tick rise with the speed factor";
+    EXPECT_EQ(run.state().minVelocity, minimum);
+}
+
+TEST(MomentumRun, LaunchAtOrBelowTheMinimumDeliversNothing) {
+    const double minimum = minVelocityFor(23.0);
+    for (double velocity : {minimum, minimum - 1e-9, 0.1, 0.0, -1.0}) {
+        VirtualRun world;
+        const RunOutcome outcome = runMomentum(request(velocity), world);
+        EXPECT_EQ(outcome.end, RunEnd::Decayed) << velocity;
+        EXPECT_EQ(outcome.ticks, 0);
+        EXPECT_TRUE(world.delivered.empty());
+    }
+}
+
+TEST(MomentumRun, TickOfZeroUnitsEndsTheRunAtTheNextCheck) {
+    MomentumRun run(request(kFlickVelocity), 23.0);
+    const TickResult t = run.tick(1000000, 23.0);  // no time has passed
+    EXPECT_EQ(t.units, 0);
+    EXPECT_EQ(run.checkAfterSleep(false), RunEnd::Zero);
+    EXPECT_EQ(run.checkAfterSleep(true), RunEnd::Stopped) << "a stop request is checked first";
+}
+
+TEST(MomentumRun, StalledWorkerMakesOneLargeTick) {
+    VirtualRun world;
+    world.now = 1000000 + 2000000;  // the first tick comes two seconds late
+    const RunOutcome outcome = runMomentum(request(4.0), world);
+    EXPECT_EQ(outcome.ticks, 1);
+    EXPECT_EQ(outcome.end, RunEnd::Decayed);
+    EXPECT_EQ(outcome.notches, static_cast<std::int64_t>(kUnitsPerRadian * 8.0 * 23.0) / 120);
+}
+
+TEST(MomentumRun, DownRunDeliversDownNotches) {
+    VirtualRun world;
+    world.now = 1000000 + 25000;
+    const RunOutcome outcome = runMomentum(request(kFlickVelocity, WheelDirection::Down), world);
+    EXPECT_EQ(outcome.notches, 44);
+    for (auto d : world.delivered) EXPECT_EQ(d, WheelDirection::Down);
+}
+
+TEST(MomentumRun, MinimumBelowZeroEndsTheRunWhenTheVelocityReachesZero) {
+    // Speed 100: the minimum velocity is far below zero.
+    VirtualRun endless;
+    endless.speed = speedFactorOfSpeed100;
+    endless.now = 1000000 + 25000;
+    const RunOutcome outcome = runMomentum(request(kFlickVelocity), endless);
+    EXPECT_EQ(outcome.end, RunEnd::Decayed);
+    EXPECT_LT(minVelocityFor(speedFactorOfSpeed100), -3.0);
+    // The same notches as a run that went on ticking below zero would deliver: none after zero.
+    MomentumRun on(request(kFlickVelocity), speedFactorOfSpeed100);
+    std::int64_t notches = 0;
+    std::int64_t now = 1000000 + 25000;
+    for (int i = 0; i < 200; ++i, now += kTickPauseUs) notches += on.tick(now, speedFactorOfSpeed100).notches;
+    EXPECT_LT(on.state().velocity, -1.0);
+    EXPECT_EQ(outcome.notches, notches);
+    EXPECT_LT(outcome.ticks, 200);
+}
+
+TEST(MomentumRun, HugeSettingsAndStallsStayInRange) {
+    struct Case {
+        double speedFactor;
+        std::int64_t firstTickUs;
+    };
+    // Speed 4294967295, a worker stalled for a day, and a minimum below zero (Speed 100).
+    for (auto [speedFactor, firstTickUs] :
+         std::array{Case{25769803775.0, 8000}, Case{23.0, 86400000000LL}, Case{605.0, 8000},
+                    Case{25769803775.0, 86400000000LL}}) {
+        MomentumRun run(request(4.0), speedFactor);
+        TickResult t = run.tick(1000000 + firstTickUs, speedFactor);
+        EXPECT_GE(t.notches, 0);
+        EXPECT_GE(run.state().unitAccumulator, 0);
+        EXPECT_LT(run.state().unitAccumulator, 120);
+        // Keep ticking a bounded number of times: nothing may wrap around.
+        for (int i = 0; i < 2000 && !run.checkAfterSleep(false); ++i)
+            t = run.tick(run.state().lastUs + kTickPauseUs, speedFactor);
+        EXPECT_LE(run.state().unitAccumulator, 119);
+    }
+}
+
+}  // namespace

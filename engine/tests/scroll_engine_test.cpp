@@ -1,1 +1,108 @@
+#include "engine/scroll_engine.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+using namespace kiv::engine;
+
+namespace {
+
+std::string mouse() {
+    return "\\\\?\\hid#vid_0b7c&pid_4e31&mi_00#7&2b4c1d&0&0000#{378de44c}";
+}
+std::string otherMouse() {
+    return "\\\\?\\hid#vid_0b7c&pid_4e08&mi_00#7&2b4c1d&0&0000#{378de44c}";
+}
+
+ReportResult feed(ScrollEngine& engine, std::string name, MouseReport r, std::int64_t at) {
+    return engine.onMouseReport(name, r, at);
+}
+
+TEST(ScrollEngine, UnsupportedDeviceChangesNothingAtAll) {
+    ScrollEngine engine;
+    EXPECT_FALSE(feed(engine, otherMouse(), {kWheelFlag, 120, 5, 5}, 1000).rearmQuietTimer);
+    EXPECT_EQ(engine.detector().deviceCount(), 0u);
+    EXPECT_EQ(engine.currentProfile(), nullptr);
+    EXPECT_EQ(engine.parameters().load(), EngineParameters{}) << "the values before the first recompute";
+    EXPECT_EQ(engine.watcherCoefficients().triggerStep, kFallbackCoefficients.triggerStep);
+}
+
+TEST(ScrollEngine, SupportedReportRecomputesParametersFromTheSettingsFirst) {
+    ScrollEngine engine;
+    engine.applyLoadedSettings({.threshold = 7, .speed = 7, .stop = 4, .enabled = 1});
+    std::string name = mouse();
+    EXPECT_FALSE(engine.onMouseReport(name, {0, 0, 3, 0}, 1000).rearmQuietTimer);
+    EXPECT_EQ(name.find("VID_0B7C&PID_4E31"), 8u) << "the name is handed on upper-cased";
+    EXPECT_EQ(engine.detector().currentDevice(), name);
+    const EngineParameters p = engine.parameters().load();
+    EXPECT_DOUBLE_EQ(p.trigger, 1.82);
+    EXPECT_DOUBLE_EQ(p.speedFactor, 47.0);
+    EXPECT_EQ(p.stopDistance, 214);
+    ASSERT_NE(engine.currentProfile(), nullptr);
+    EXPECT_EQ(engine.watcherCoefficients().stopStep, 71.0);
+}
+
+TEST(ScrollEngine, FlickThroughTheWholeRoad) {
+    ScrollEngine engine;
+    engine.applyLoadedSettings({.threshold = 7, .speed = 3, .stop = 4, .enabled = 1});
+    for (std::int64_t t : {1000, 16000, 31000})
+        EXPECT_TRUE(feed(engine, mouse(), {kWheelFlag, 120, 0, 0}, t).rearmQuietTimer);
+    const BurstEvaluation e = engine.onQuietTimer();
+    ASSERT_TRUE(e.run);
+    EXPECT_DOUBLE_EQ(e.run->velocity, 2.0943951023931953);
+    const RunStopSignal stop = engine.detector().stopSignal(e.run->runId);
+    EXPECT_FALSE(stop.requested());
+    (void)feed(engine, mouse(), {0, 0, 213, -213}, 40000);
+    EXPECT_FALSE(stop.requested());
+    (void)feed(engine, mouse(), {0, 0, 1, 0}, 41000);
+    EXPECT_TRUE(stop.requested()) << "Stop 4 stops at 214 counts";
+}
+
+TEST(ScrollEngine, EnabledIsOnOnlyForOne) {
+    for (auto [value, on] : {std::pair{1u, true}, {0u, false}, {2u, false}, {0xFFFFFFFFu, false}}) {
+        ScrollEngine engine;
+        engine.applyLoadedSettings({.enabled = value});
+        EXPECT_EQ(engine.settings().enabled.load(), on) << value;
+        for (std::int64_t t : {1000, 11000, 21000}) (void)feed(engine, mouse(), {kWheelFlag, 120, 0, 0}, t);
+        EXPECT_EQ(engine.onQuietTimer().run.has_value(), on) << value;
+    }
+}
+
+TEST(ScrollEngine, SettingsChangeRecomputesOnlyWhatWasRead) {
+    ScrollEngine engine;
+    // Before any supported report: the fallback coefficients.
+    engine.applySettingsChange({.threshold = 0}, engine.watcherCoefficients());
+    EXPECT_DOUBLE_EQ(engine.parameters().load().trigger, 0.8 + 0.03 * 7);
+    EXPECT_DOUBLE_EQ(engine.parameters().load().speedFactor, 23.0) << "Speed was not read";
+    EXPECT_EQ(engine.parameters().load().stopDistance, 285);
+
+    // The first supported report replaces all three values with the profile's.
+    (void)feed(engine, mouse(), {0, 0, 0, 0}, 1000);
+    EXPECT_DOUBLE_EQ(engine.parameters().load().trigger, 2.8000000000000003);
+    EXPECT_EQ(engine.parameters().load().stopDistance, 6604) << "Stop is still the start value 100";
+
+    engine.applySettingsChange({.speed = 7, .stop = 4}, engine.watcherCoefficients());
+    EXPECT_DOUBLE_EQ(engine.parameters().load().speedFactor, 47.0);
+    EXPECT_EQ(engine.parameters().load().stopDistance, 214);
+    EXPECT_EQ(engine.settings().threshold.load(), 0u);
+    EXPECT_EQ(engine.settings().speed.load(), 7u);
+}
+
+TEST(ScrollEngine, LoadedSettingsComputeNoParameter) {
+    ScrollEngine engine;
+    engine.applyLoadedSettings({.threshold = 7, .speed = 0, .stop = 0});
+    EXPECT_EQ(engine.parameters().load(), EngineParameters{});
+    EXPECT_EQ(engine.settings().stop.load(), 0u);
+    EXPECT_TRUE(engine.settings().enabled.load()) << "an absent Enabled leaves hyper-scroll on";
+}
+
+TEST(ScrollEngine, KeyboardReportsFromAnyKeyboardTrackCtrl) {
+    ScrollEngine engine;
+    engine.onKeyboardReport(0x1D, 0);
+    EXPECT_EQ(engine.keyState().load(), kMkControl);
+    engine.onKeyboardReport(0x1D, 1);
+    EXPECT_EQ(engine.keyState().load(), 0u);
+}
+
+}  // namespace

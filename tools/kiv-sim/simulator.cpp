@@ -1,0 +1,404 @@
+#include "simulator.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <sstream>
+
+namespace kiv::sim {
+
+using engine::MouseReport;
+using engine::RunEnd;
+using engine::WheelDirection;
+
+namespace {
+
+constexpr std::int64_t kMaxTraceTimeUs = std::int64_t{1} << 62;
+
+std::string fmt(double value) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    return buffer;
+}
+
+const char* reasonText(RunEnd end) {
+    switch (end) {
+        case RunEnd::Decayed:
+            return "decayed";
+        case RunEnd::Zero:
+            return "zero";
+        case RunEnd::Stopped:
+            return "stopped";
+        case RunEnd::StoppedAtStart:
+            return "stopped-at-start";
+    }
+    return "?";
+}
+
+std::int64_t addSaturating(std::int64_t a, std::int64_t b) {
+    return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max()
+                                                            : a + b;
+}
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+template <typename T>
+std::optional<T> parseSigned(const std::string& text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc{} || ptr != end || text.empty()) return std::nullopt;
+    return value;
+}
+
+// Unsigned, decimal or 0x-hex, no sign, at most max.
+std::optional<std::uint64_t> parseUnsigned(const std::string& text, std::uint64_t max) {
+    int base = 10;
+    std::string_view digits = text;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits.remove_prefix(2);
+    }
+    if (digits.empty() || digits[0] == '+' || digits[0] == '-') return std::nullopt;
+    std::uint64_t value = 0;
+    const char* end = digits.data() + digits.size();
+    auto [ptr, ec] = std::from_chars(digits.data(), end, value, base);
+    if (ec != std::errc{} || ptr != end || value > max) return std::nullopt;
+    return value;
+}
+
+std::optional<std::int32_t> parseInRange(const std::string& text, std::int64_t low, std::int64_t high) {
+    auto v = parseSigned<std::int64_t>(text);
+    if (!v || *v < low || *v > high) return std::nullopt;
+    return static_cast<std::int32_t>(*v);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> parseU32(const std::string& text) {
+    auto v = parseUnsigned(text, std::numeric_limits<std::uint32_t>::max());
+    if (!v) return std::nullopt;
+    return static_cast<std::uint32_t>(*v);
+}
+
+std::optional<TraceEvent> parseTraceLine(const std::string& rawLine, std::string& error) {
+    std::string line = rawLine;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto first = line.find_first_not_of(" \t");
+    TraceEvent event;
+    if (first == std::string::npos || line[first] == '#') return event;  // blank or comment
+
+    const std::vector<std::string> words = splitWords(line);
+    auto time = parseUnsigned(words[0], static_cast<std::uint64_t>(kMaxTraceTimeUs));
+    if (!time || words[0].rfind("0x", 0) == 0 || words[0].rfind("0X", 0) == 0) {
+        error = "the time must be a whole number of microseconds";
+        return std::nullopt;
+    }
+    event.timeUs = static_cast<std::int64_t>(*time);
+    if (words.size() < 2) {
+        error = "an event kind must follow the time";
+        return std::nullopt;
+    }
+    const std::string& kind = words[1];
+    auto expectWords = [&](std::size_t n, const char* form) {
+        if (words.size() == n) return true;
+        error = std::string("expected \"") + form + "\"";
+        return false;
+    };
+
+    if (kind == "wheel") {
+        if (!expectWords(3, "T wheel DELTA")) return std::nullopt;
+        auto delta = parseInRange(words[2], -32768, 32767);
+        if (!delta) {
+            error = "DELTA must be a signed 16-bit number";
+            return std::nullopt;
+        }
+        event.kind = TraceEvent::Kind::Report;
+        event.report = {engine::kWheelFlag, static_cast<std::int16_t>(*delta), 0, 0};
+    } else if (kind == "move") {
+        if (!expectWords(4, "T move DX DY")) return std::nullopt;
+        auto dx = parseSigned<std::int32_t>(words[2]);
+        auto dy = parseSigned<std::int32_t>(words[3]);
+        if (!dx || !dy) {
+            error = "DX and DY must be signed 32-bit numbers";
+            return std::nullopt;
+        }
+        event.kind = TraceEvent::Kind::Report;
+        event.report = {0, 0, *dx, *dy};
+    } else if (kind == "raw") {
+        if (!expectWords(6, "T raw FLAGS DELTA DX DY")) return std::nullopt;
+        auto flags = parseUnsigned(words[2], 0xFFFF);
+        // DELTA as a signed wheel movement, or as the report's raw 16-bit button data.
+        auto delta = parseInRange(words[3], -32768, 65535);
+        auto dx = parseSigned<std::int32_t>(words[4]);
+        auto dy = parseSigned<std::int32_t>(words[5]);
+        if (!flags || !delta || !dx || !dy) {
+            error =
+                "FLAGS must be an unsigned 16-bit number, DELTA a 16-bit number, DX and DY signed 32-bit "
+                "numbers";
+            return std::nullopt;
+        }
+        event.kind = TraceEvent::Kind::Report;
+        event.report = {static_cast<std::uint16_t>(*flags),
+                        static_cast<std::int16_t>(static_cast<std::uint16_t>(*delta)), *dx, *dy};
+    } else if (kind == "key") {
+        if (!expectWords(4, "T key MAKECODE FLAGS")) return std::nullopt;
+        auto makeCode = parseUnsigned(words[2], 0xFFFF);
+        auto flags = parseUnsigned(words[3], 0xFFFF);
+        if (!makeCode || !flags) {
+            error = "MAKECODE and FLAGS must be unsigned 16-bit numbers";
+            return std::nullopt;
+        }
+        event.kind = TraceEvent::Kind::Key;
+        event.makeCode = static_cast<std::uint16_t>(*makeCode);
+        event.keyFlags = static_cast<std::uint16_t>(*flags);
+    } else if (kind == "device") {
+        // The name is the rest of the line: interface names contain '#' and may contain blanks.
+        auto at = line.find_first_of(" \t", first);  // end of the time
+        at = line.find_first_not_of(" \t", at) + 6;  // past the word "device"
+        const auto nameStart = line.find_first_not_of(" \t", at);
+        if (nameStart == std::string::npos) {
+            error = "expected \"T device NAME\"";
+            return std::nullopt;
+        }
+        const auto nameEnd = line.find_last_not_of(" \t");
+        event.kind = TraceEvent::Kind::Device;
+        event.device = line.substr(nameStart, nameEnd - nameStart + 1);
+    } else {
+        error = "unknown event \"" + kind + "\" (wheel, move, raw, key or device)";
+        return std::nullopt;
+    }
+    return event;
+}
+
+Simulator::Simulator(const Options& options, std::ostream& out) : options_(options), out_(out) {
+    engine_.applyLoadedSettings({.threshold = options.threshold,
+                                 .speed = options.speed,
+                                 .stop = options.stop,
+                                 .enabled = options.enabled});
+}
+
+void Simulator::handle(const TraceEvent& event) {
+    switch (event.kind) {
+        case TraceEvent::Kind::Nothing:
+            return;
+        case TraceEvent::Kind::Device:
+            device_ = event.device;
+            return;
+        case TraceEvent::Kind::Key:
+            advance(event.timeUs, false);
+            engine_.onKeyboardReport(event.makeCode, event.keyFlags);
+            return;
+        case TraceEvent::Kind::Report:
+            advance(event.timeUs, false);
+            name_.assign(device_);
+            if (engine_.onMouseReport(name_, event.report, event.timeUs).rearmQuietTimer)
+                quietTimerUs_ = event.timeUs + engine::kQuietTimeUs;
+            return;
+    }
+}
+
+void Simulator::finish() {
+    advance(std::numeric_limits<std::int64_t>::max(), true);
+}
+
+void Simulator::advance(std::int64_t timeUs, bool everything) {
+    for (;;) {
+        // The earliest run check; at equal times the run started first goes first.
+        ActiveRun* next = nullptr;
+        for (ActiveRun& run : runs_)
+            if (!next || run.nextUs < next->nextUs) next = &run;
+        const bool runDue = next && (everything || next->nextUs < timeUs);
+        // The quiet timer expires before a report of the same time, and before run checks of the same time.
+        const bool timerDue = quietTimerUs_ && (everything || *quietTimerUs_ <= timeUs) &&
+                              (!runDue || *quietTimerUs_ <= next->nextUs);
+        if (timerDue) {
+            expireQuietTimer(*quietTimerUs_);
+        } else if (runDue) {
+            checkRun(*next);
+            std::erase_if(runs_, [](const ActiveRun& r) { return r.nextUs < 0; });
+        } else {
+            return;
+        }
+    }
+}
+
+void Simulator::expireQuietTimer(std::int64_t atUs) {
+    quietTimerUs_.reset();
+    const engine::BurstEvaluation e = engine_.onQuietTimer();
+    out_ << "burst " << atUs << " notches=" << e.notches << " elapsed=" << e.elapsedUs
+         << " rate=" << (e.rate ? fmt(*e.rate) : "-") << " started=" << (e.run ? "yes" : "no") << '\n';
+    if (!e.run) return;
+    ActiveRun run;
+    run.request = *e.run;
+    run.nextUs = addSaturating(e.run->startUs, options_.startDelayUs);
+    run.plot = plots_.size();
+    plots_.push_back({run.nextUs, e.run->direction, e.run->velocity, 0.0, {}});
+    runs_.push_back(std::move(run));
+}
+
+bool Simulator::endRun(ActiveRun& run, std::optional<RunEnd> end, std::int64_t atUs) {
+    if (!end) return false;
+    out_ << "end " << atUs << " reason=" << reasonText(*end) << " ticks=" << run.ticks
+         << " notches=" << run.notches << '\n';
+    run.nextUs = -1;  // removed by the caller
+    return true;
+}
+
+void Simulator::checkRun(ActiveRun& run) {
+    const std::int64_t at = run.nextUs;
+    const bool stop = engine_.detector().stopSignal(run.request.runId).requested();
+    if (!run.model) {
+        run.model.emplace(run.request, engine_.parameters().speedFactor());
+        const double minimum = run.model->state().minVelocity;
+        plots_[run.plot].minVelocity = minimum;
+        plots_[run.plot].points.push_back({at, run.request.velocity, 0});
+        out_ << "run " << at << " direction=" << (run.request.direction == WheelDirection::Up ? "up" : "down")
+             << " velocity=" << fmt(run.request.velocity) << " min=" << fmt(minimum) << '\n';
+        if (endRun(run, run.model->startCheck(stop), at)) return;
+    } else if (endRun(run, run.model->checkAfterSleep(stop), at)) {
+        return;
+    }
+
+    const engine::TickResult t = run.model->tick(at, engine_.parameters().speedFactor());
+    const int delta = engine::notchDelta(run.request.direction);
+    for (std::int32_t i = 0; i < t.notches; ++i) out_ << "notch " << at << ' ' << delta << '\n';
+    ++run.ticks;
+    run.notches += t.notches;
+    if (options_.svgPath) plots_[run.plot].points.push_back({at, run.model->state().velocity, run.notches});
+    run.nextUs = addSaturating(at, options_.tickUs);
+}
+
+namespace {
+
+const char* kUsage =
+    "usage: kiv-sim [--threshold N] [--speed N] [--stop N] [--enabled N] [--start-delay-us N] [--tick-us N]\n"
+    "               [--svg FILE] [TRACE]\n"
+    "Runs the hyper-scroll engine on a virtual clock over a trace of reports (standard input without "
+    "TRACE).\n"
+    "Settings are unsigned 32-bit numbers, decimal or 0x-hex; --enabled is on only for 1.\n"
+    "Trace lines, times in microseconds, non-decreasing:\n"
+    "  T wheel DELTA | T move DX DY | T raw FLAGS DELTA DX DY | T key MAKECODE FLAGS | T device NAME\n";
+
+}  // namespace
+
+int runTool(const std::vector<std::string>& args, std::istream& standardInput, std::ostream& out,
+            std::ostream& err) {
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            out << kUsage;
+            return 0;
+        }
+        if (arg.rfind("--", 0) != 0 || arg == "--") {
+            if (arg == "--" && i + 1 < args.size()) arg = args[++i];
+            if (options.tracePath || i + 1 < args.size()) {
+                err << "kiv-sim: one trace at most, given last\n" << kUsage;
+                return 2;
+            }
+            options.tracePath = arg;
+            continue;
+        }
+        std::string value;
+        if (const auto eq = arg.find('='); eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.resize(eq);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            err << "kiv-sim: " << arg << " needs a value\n" << kUsage;
+            return 2;
+        }
+        if (arg == "--svg") {
+            if (value.empty()) {
+                err << "kiv-sim: --svg needs a file name\n";
+                return 2;
+            }
+            options.svgPath = value;
+            continue;
+        }
+        std::uint32_t* target = arg == "--threshold"        ? &options.threshold
+                                : arg == "--speed"          ? &options.speed
+                                : arg == "--stop"           ? &options.stop
+                                : arg == "--enabled"        ? &options.enabled
+                                : arg == "--start-delay-us" ? &options.startDelayUs
+                                : arg == "--tick-us"        ? &options.tickUs
+                                                            : nullptr;
+        if (!target) {
+            err << "kiv-sim: unknown option " << arg << '\n' << kUsage;
+            return 2;
+        }
+        const auto number = parseU32(value);
+        if (!number) {
+            err << "kiv-sim: " << arg << " takes an unsigned 32-bit number, decimal or 0x-hex, not \""
+                << value << "\"\n";
+            return 2;
+        }
+        *target = *number;
+    }
+    if (options.startDelayUs < kMinStartDelayUs) {
+        err << "kiv-sim: --start-delay-us must be at least " << kMinStartDelayUs
+            << ": a run cannot start before the quiet time has passed\n";
+        return 2;
+    }
+    if (options.tickUs < 1) {
+        err << "kiv-sim: --tick-us must be at least 1\n";
+        return 2;
+    }
+
+    std::ifstream file;
+    if (options.tracePath) {
+        file.open(*options.tracePath);
+        if (!file) {
+            err << "kiv-sim: cannot read " << *options.tracePath << '\n';
+            return 2;
+        }
+    }
+    std::istream& trace = options.tracePath ? static_cast<std::istream&>(file) : standardInput;
+
+    Simulator simulator(options, out);
+    std::int64_t lastUs = 0;
+    std::string line;
+    for (std::size_t number = 1; std::getline(trace, line); ++number) {
+        std::string error;
+        const auto event = parseTraceLine(line, error);
+        if (event && event->kind != TraceEvent::Kind::Nothing && event->timeUs < lastUs)
+            error = "times must not decrease (" + std::to_string(event->timeUs) + " after " +
+                    std::to_string(lastUs) + ")";
+        if (!event || !error.empty()) {
+            out.flush();
+            err << "kiv-sim: line " << number << ": " << error << '\n';
+            return 2;
+        }
+        if (event->kind != TraceEvent::Kind::Nothing) lastUs = event->timeUs;
+        simulator.handle(*event);
+    }
+    if (trace.bad()) {
+        err << "kiv-sim: the trace could not be read\n";
+        return 2;
+    }
+    simulator.finish();
+
+    if (options.svgPath) {
+        std::ofstream svg(*options.svgPath);
+        if (svg) writeSvg(svg, simulator.plots(), options);
+        if (!svg) {
+            err << "kiv-sim: cannot write " << *options.svgPath << '\n';
+            return 1;
+        }
+    }
+    out.flush();
+    return out ? 0 : 1;
+}
+
+}  // namespace kiv::sim
