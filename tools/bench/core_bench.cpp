@@ -24,14 +24,19 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
 using namespace kiv::engine;
 
-const char kInterfaceName[] = "\\\\?\\hid#vid_0b7c&pid_4e31&mi_00#7&1f2a3b4c&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91e6bf6}";
+const char kInterfaceName[] =
+    "\\\\?\\hid#vid_0b7c&pid_4e31&mi_00#7&1f2a3b4c&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91e6bf6}";
 
 // The UI thread's work for one raw report: the name as the system hands it over, the device match with its
 // upper-casing, the parameters' recompute and the detector.
@@ -40,7 +45,8 @@ void BM_MouseReport(benchmark::State& state) {
     std::string name;
     name.reserve(256);
     std::int64_t now = 1000;
-    const MouseReport reports[4] = {{kWheelFlag, 120, 0, 0}, {0, 0, 3, -2}, {0, 0, -1, 4}, {kWheelFlag, -120, 0, 0}};
+    const MouseReport reports[4] = {
+        {kWheelFlag, 120, 0, 0}, {0, 0, 3, -2}, {0, 0, -1, 4}, {kWheelFlag, -120, 0, 0}};
     name.assign(kInterfaceName);
     (void)engine.onMouseReport(name, reports[0], now);  // the device's map entry exists from here on
     std::size_t i = 0;
@@ -50,8 +56,8 @@ void BM_MouseReport(benchmark::State& state) {
         now += 1000;
         benchmark::DoNotOptimize(engine.onMouseReport(name, reports[i++ & 3], now));
     }
-    state.counters["allocs/iter"] =
-        benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
+                                                       benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MouseReport);
 
@@ -71,14 +77,14 @@ void BM_RunTick(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    state.counters["allocs/iter"] =
-        benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
+                                                       benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RunTick);
 
 // Collects the medians and prints them as a short table after the usual report.
 class TableReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     struct Row {
         double nanoseconds = 0;
         double allocations = 0;
@@ -91,7 +97,8 @@ public:
             if (run.aggregate_name != "median") continue;
             Row row;
             row.nanoseconds = run.GetAdjustedRealTime();
-            if (auto it = run.counters.find("allocs/iter"); it != run.counters.end()) row.allocations = it->second;
+            if (auto it = run.counters.find("allocs/iter"); it != run.counters.end())
+                row.allocations = it->second;
             medians[run.run_name.function_name] = row;
         }
     }
@@ -123,7 +130,8 @@ int main(int argc, char** argv) {
     for (const Target& t : targets) {
         auto it = reporter.medians.find(t.name);
         if (it == reporter.medians.end()) continue;
-        std::printf("%-50s %12.1f %12.0f %12.2f\n", t.what, it->second.nanoseconds, t.limitNs, it->second.allocations);
+        std::printf("%-50s %12.1f %12.0f %12.2f\n", t.what, it->second.nanoseconds, t.limitNs,
+                    it->second.allocations);
         ok = ok && it->second.nanoseconds < t.limitNs && it->second.allocations == 0.0;
     }
     std::printf("%s\n", ok ? "all within target" : "OUTSIDE TARGET");
