@@ -1,11 +1,4 @@
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86)
 set(KIV_MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${KIV_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${KIV_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${KIV_MINGW_TRIPLE}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${KIV_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw-common.cmake)
 # The 32-bit product cannot run on these machines; it is checked statically.
