@@ -22,7 +22,8 @@ function(kiv_windows_program target)
     if(MSVC)
         set_property(TARGET ${target} PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
     else()
-        target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+        # Stripped like the product in release builds: Wine maps the whole image, symbols included.
+        target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
     endif()
 endfunction()
 

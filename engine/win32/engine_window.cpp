@@ -158,8 +158,9 @@ void EngineWindow::handleMouseReport(const RAWMOUSE& mouse, std::string_view dev
     report.dx = mouse.lLastX;
     report.dy = mouse.lLastY;
     try {
-        std::string name(deviceName);
-        if (engine_.onMouseReport(name, report, clock_.nowMicros()).rearmQuietTimer) rearmQuietTimer();
+        // One buffer for every report's name: once it has held the device's name, no report allocates.
+        reportName_.assign(deviceName);
+        if (engine_.onMouseReport(reportName_, report, clock_.nowMicros()).rearmQuietTimer) rearmQuietTimer();
     } catch (const std::bad_alloc&) {
         // Out of memory for the name or for a new device's counters: the report is dropped, the engine goes
         // on.

@@ -61,6 +61,7 @@ class EngineWindow : public win::WindowBase {
     RunWorker& runs_;
     const QpcClock& clock_;
     EngineObserver* observer_;
+    std::string reportName_;  // the name handed to the engine, upper-cased there in place
 };
 
 // Reads the interface name of a raw-input device into buffer; empty when it cannot be read or does not fit.

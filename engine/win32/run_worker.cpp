@@ -16,49 +16,80 @@ namespace kiv::engine::win32 {
 
 namespace {
 
-constexpr DWORD kTickPauseMs = static_cast<DWORD>(kTickPauseUs / 1000);
-constexpr LONGLONG kTickPauseHundredNs = kTickPauseUs * 10;
+// The multimedia timer functions, bound the first time a run starts: an engine that is only waiting for the
+// wheel does not carry the multimedia library and what it pulls in. Loaded from the system folder only.
+struct TimerApi {
+    decltype(&::timeGetDevCaps) getDevCaps = nullptr;
+    decltype(&::timeBeginPeriod) beginPeriod = nullptr;
+    decltype(&::timeEndPeriod) endPeriod = nullptr;
+
+    static const TimerApi& get() noexcept {
+        static const TimerApi api = load();  // thread-safe, once per process; the library stays loaded
+        return api;
+    }
+
+  private:
+    static TimerApi load() noexcept {
+        TimerApi api;
+        const HMODULE winmm = LoadLibraryExW(L"winmm.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (!winmm) return api;
+        api.getDevCaps = reinterpret_cast<decltype(api.getDevCaps)>(
+            reinterpret_cast<void*>(GetProcAddress(winmm, "timeGetDevCaps")));
+        api.beginPeriod = reinterpret_cast<decltype(api.beginPeriod)>(
+            reinterpret_cast<void*>(GetProcAddress(winmm, "timeBeginPeriod")));
+        api.endPeriod = reinterpret_cast<decltype(api.endPeriod)>(
+            reinterpret_cast<void*>(GetProcAddress(winmm, "timeEndPeriod")));
+        if (!api.getDevCaps || !api.beginPeriod || !api.endPeriod) return TimerApi{};
+        return api;
+    }
+};
 
 // The system timer resolution raised for a run's duration, and always restored with the same period.
 class TimerResolution {
   public:
-    TimerResolution() noexcept {
+    TimerResolution() noexcept : api_(TimerApi::get()) {
+        if (!api_.getDevCaps) return;
         TIMECAPS caps{};
-        if (timeGetDevCaps(&caps, sizeof caps) != MMSYSERR_NOERROR) return;
+        if (api_.getDevCaps(&caps, sizeof caps) != MMSYSERR_NOERROR) return;
         const UINT period = timerPeriodFor(caps.wPeriodMin, caps.wPeriodMax);
-        if (timeBeginPeriod(period) == TIMERR_NOERROR) period_ = period;
+        if (api_.beginPeriod(period) == TIMERR_NOERROR) period_ = period;
     }
     TimerResolution(const TimerResolution&) = delete;
     TimerResolution& operator=(const TimerResolution&) = delete;
     ~TimerResolution() {
-        if (period_ != 0) timeEndPeriod(period_);
+        if (period_ != 0) api_.endPeriod(period_);
     }
 
   private:
+    const TimerApi& api_;
     UINT period_ = 0;  // 0: nothing requested, nothing to restore
 };
 
-// The 8 ms pause of a tick: a high-resolution waitable timer where the system has one, Sleep otherwise.
+// The pause after a tick, on the run's beat: a high-resolution waitable timer where the system has one,
+// Sleep otherwise.
 class TickSleeper {
   public:
     TickSleeper() noexcept
         : timer_(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
                                         TIMER_ALL_ACCESS)) {}
 
-    void sleepTick() noexcept {
+    void sleepAfterTick(std::int64_t tickStartUs, std::int64_t nowUs) noexcept {
+        const std::int64_t pauseUs = beat_.pauseAfterTick(tickStartUs, nowUs);
+        if (pauseUs <= 0) return;
         if (timer_) {
             LARGE_INTEGER due{};
-            due.QuadPart = -kTickPauseHundredNs;  // relative to now
+            due.QuadPart = -pauseUs * 10;  // relative, in 100 ns units
             if (SetWaitableTimer(timer_.get(), &due, 0, nullptr, nullptr, FALSE) &&
                 WaitForSingleObject(timer_.get(), INFINITE) == WAIT_OBJECT_0)
                 return;
             timer_.reset();  // a timer that failed once is not trusted again in this run
         }
-        Sleep(kTickPauseMs);
+        Sleep(static_cast<DWORD>((pauseUs + 999) / 1000));
     }
 
   private:
     win::unique_handle timer_;
+    TickBeat beat_{kTickPauseUs};
 };
 
 // The run's world on a real worker: the engine clock, the shared speed factor and stop signal, real delivery.
@@ -75,9 +106,8 @@ class WorkerContext final : public RunContext {
           observer_(observer) {}
 
     std::int64_t nowMicros() override {
-        const std::int64_t now = clock_.nowMicros();
-        if (observer_) pendingTickUs_ = now;
-        return now;
+        tickStartUs_ = clock_.nowMicros();
+        return tickStartUs_;
     }
     double speedFactor() override { return engine_.parameters().speedFactor(); }
     bool stopRequested() override { return stop_.requested(); }
@@ -86,9 +116,9 @@ class WorkerContext final : public RunContext {
         ++pendingNotches_;
     }
     void sleepTick() override {
-        if (observer_) observer_->onTick(runId_, pendingTickUs_, pendingNotches_);
+        if (observer_) observer_->onTick(runId_, tickStartUs_, pendingNotches_);
         pendingNotches_ = 0;
-        sleeper_.sleepTick();
+        sleeper_.sleepAfterTick(tickStartUs_, clock_.nowMicros());
     }
 
   private:
@@ -100,7 +130,7 @@ class WorkerContext final : public RunContext {
     std::uint32_t runId_;
     EngineObserver* observer_;
     TickSleeper sleeper_;
-    std::int64_t pendingTickUs_ = 0;
+    std::int64_t tickStartUs_ = 0;
     std::int32_t pendingNotches_ = 0;
 };
 
