@@ -103,36 +103,37 @@ bool hasEnded(const RelayProcess& relay, std::chrono::milliseconds limit) {
     return WaitForSingleObject(relay.process.get(), static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
 }
 
+BOOL CALLBACK collectRelayWindow(HWND window, LPARAM list) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wstring_view(name) == kRelayClass) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
 std::vector<HWND> relayWindows() {
     std::vector<HWND> found;
-    EnumWindows(
-        [](HWND window, LPARAM list) -> BOOL {
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (std::wstring_view(name) == kRelayClass)
-                reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumWindows(&collectRelayWindow, reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+struct BoxSearch {
+    HWND owner = nullptr;
+    HWND box = nullptr;
+};
+
+BOOL CALLBACK findOwnedBox(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<BoxSearch*>(param);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wstring_view(name) != L"#32770" || GetWindow(window, GW_OWNER) != search->owner) return TRUE;
+    search->box = window;
+    return FALSE;
 }
 
 // A box owned by the given window, as the system's message box makes it.
 HWND boxOwnedBy(HWND owner) {
-    struct Search {
-        HWND owner;
-        HWND box;
-    } search{owner, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (std::wstring_view(name) != L"#32770" || GetWindow(window, GW_OWNER) != s->owner) return TRUE;
-            s->box = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    BoxSearch search{owner};
+    EnumWindows(&findOwnedBox, reinterpret_cast<LPARAM>(&search));
     return search.box;
 }
 
