@@ -50,6 +50,8 @@ void Launcher::FormCreate() {
     platform_.restartStopTimer(kStopDelay);
 }
 
-void Launcher::StopTTimer() { platform_.terminate(); }
+void Launcher::StopTTimer() {
+    platform_.terminate();
+}
 
 }  // namespace kiv::launcher

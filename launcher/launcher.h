@@ -31,7 +31,7 @@ inline constexpr std::wstring_view kCreateProcessFailed = L"create process faile
 
 // Everything the launcher asks of the system.
 class LauncherPlatform {
-public:
+  public:
     virtual ~LauncherPlatform() = default;
 
     // The title of the launcher's start-up information: the path it was started with (its program file or the
@@ -57,7 +57,7 @@ std::wstring folderOf(std::wstring_view path);
 std::optional<CommandLine> commandLineFor(std::wstring_view fileName);
 
 class Launcher {
-public:
+  public:
     explicit Launcher(LauncherPlatform& platform) noexcept : platform_(platform) {}
 
     // The working folder for the started programs: the folder of the start-up title when it names one, else
@@ -75,7 +75,7 @@ public:
     // The stop timer fired: the launcher ends. The started programs go on running.
     void StopTTimer();
 
-private:
+  private:
     LauncherPlatform& platform_;
 };
 

@@ -70,7 +70,7 @@ enum class NotificationId : std::uintptr_t {};
 
 // Everything the relay asks of the system.
 class RelayPlatform {
-public:
+  public:
     virtual ~RelayPlatform() = default;
 
     // Any window of the relay's class, whatever its title.
@@ -86,7 +86,7 @@ public:
 };
 
 class PowerRelay {
-public:
+  public:
     explicit PowerRelay(RelayPlatform& platform) noexcept : platform_(platform) {}
     PowerRelay(const PowerRelay&) = delete;
     PowerRelay& operator=(const PowerRelay&) = delete;
@@ -105,7 +105,7 @@ public:
 
     bool registered() const noexcept { return registration_.has_value(); }
 
-private:
+  private:
     RelayPlatform& platform_;
     std::optional<NotificationId> registration_;
 };

@@ -6,7 +6,7 @@
 namespace kiv::win {
 
 class DialogBase {
-public:
+  public:
     DialogBase() = default;
     DialogBase(const DialogBase&) = delete;
     DialogBase& operator=(const DialogBase&) = delete;
@@ -19,7 +19,7 @@ public:
     INT_PTR runModal(HINSTANCE instance, int templateId, HWND owner = nullptr) noexcept;
     INT_PTR runModal(HINSTANCE instance, const DLGTEMPLATE* dialogTemplate, HWND owner = nullptr) noexcept;
 
-protected:
+  protected:
     // A flat switch of one line per message, each calling a named handler. FALSE leaves the message to the
     // system's dialog handling; a handler that answers returns handled(result).
     virtual INT_PTR onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept = 0;
@@ -27,7 +27,7 @@ protected:
     // Marks a message as handled and sets the result its sender sees.
     INT_PTR handled(LRESULT result) const noexcept;
 
-private:
+  private:
     static INT_PTR CALLBACK procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
 
     HWND hwnd_ = nullptr;

@@ -22,7 +22,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-fs::path buildFolder() { return fs::path(kiv::win::modulePath()).parent_path(); }
+fs::path buildFolder() {
+    return fs::path(kiv::win::modulePath()).parent_path();
+}
 
 // What one run of the launcher showed to its debugger.
 struct LauncherRun {
@@ -36,7 +38,8 @@ std::wstring readDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& inf
     std::wstring text;
     if (info.fUnicode) {
         text.resize(info.nDebugStringLength);
-        ReadProcessMemory(process, info.lpDebugStringData, text.data(), text.size() * sizeof(wchar_t), nullptr);
+        ReadProcessMemory(process, info.lpDebugStringData, text.data(), text.size() * sizeof(wchar_t),
+                          nullptr);
     } else {
         std::string narrow(info.nDebugStringLength, '\0');
         ReadProcessMemory(process, info.lpDebugStringData, narrow.data(), narrow.size(), nullptr);
@@ -72,9 +75,15 @@ LauncherRun runLauncher(const fs::path& program, const fs::path& currentFolder,
         if (!WaitForDebugEvent(&event, 100)) continue;
         DWORD status = DBG_CONTINUE;
         switch (event.dwDebugEventCode) {
-            case CREATE_PROCESS_DEBUG_EVENT: CloseHandle(event.u.CreateProcessInfo.hFile); break;
-            case LOAD_DLL_DEBUG_EVENT: CloseHandle(event.u.LoadDll.hFile); break;
-            case OUTPUT_DEBUG_STRING_EVENT: output += readDebugString(process.get(), event.u.DebugString); break;
+            case CREATE_PROCESS_DEBUG_EVENT:
+                CloseHandle(event.u.CreateProcessInfo.hFile);
+                break;
+            case LOAD_DLL_DEBUG_EVENT:
+                CloseHandle(event.u.LoadDll.hFile);
+                break;
+            case OUTPUT_DEBUG_STRING_EVENT:
+                output += readDebugString(process.get(), event.u.DebugString);
+                break;
             case EXCEPTION_DEBUG_EVENT:
                 if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
                     status = DBG_EXCEPTION_NOT_HANDLED;
@@ -84,7 +93,8 @@ LauncherRun runLauncher(const fs::path& program, const fs::path& currentFolder,
                 run.lifetime = std::chrono::steady_clock::now() - startedAt;
                 run.exitCode = event.u.ExitProcess.dwExitCode;
                 break;
-            default: break;
+            default:
+                break;
         }
         ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
     }
@@ -128,7 +138,8 @@ std::vector<StubRecord> readRecords(const fs::path& folder) {
         ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr);
         const auto lines = splitLines(text);
         if (lines.size() != 4) continue;
-        records.push_back({entry.path().stem().wstring(), lines[0], lines[1], lines[2], std::stoull(lines[3])});
+        records.push_back(
+            {entry.path().stem().wstring(), lines[0], lines[1], lines[2], std::stoull(lines[3])});
     }
     std::sort(records.begin(), records.end(), [](auto& a, auto& b) { return a.createdAt < b.createdAt; });
     return records;
@@ -152,11 +163,12 @@ std::wstring trimmed(const fs::path& folder) {
 
 // A fresh suite folder beside a records folder; all of it goes away with the fixture.
 class KivStartTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() / (std::wstring(L"kivstart ") + std::to_wstring(GetCurrentProcessId()) +
-                                             L" " + fs::path(info->name()).wstring());
+        root_ =
+            fs::temp_directory_path() / (std::wstring(L"kivstart ") + std::to_wstring(GetCurrentProcessId()) +
+                                         L" " + fs::path(info->name()).wstring());
         fs::remove_all(root_);
         records_ = root_ / L"records";
         fs::create_directories(records_);
@@ -174,7 +186,8 @@ protected:
         fs::create_directories(folder);
         fs::copy_file(buildFolder() / L"KivStart.exe", folder / L"KivStart.exe");
         for (auto program : kLaunchList)
-            if (std::find(leftOut.begin(), leftOut.end(), program) == leftOut.end()) plantStub(folder, program);
+            if (std::find(leftOut.begin(), leftOut.end(), program) == leftOut.end())
+                plantStub(folder, program);
         return folder;
     }
     static void plantStub(const fs::path& folder, std::wstring_view name) {
@@ -265,7 +278,8 @@ TEST_F(KivStartTest, ATitleWithoutABackslashTakesTheFolderOfTheProgramFile) {
     const auto records = awaitRecords(records_, kLaunchList.size());
     EXPECT_EQ(namesOf(records), listedNames());
     for (const auto& record : records) EXPECT_EQ(trimmed(record.currentFolder), trimmed(folder));
-    EXPECT_EQ(run.debugLines, std::vector<std::wstring>(kLaunchList.size(), std::wstring(kFolderFromProgramFile)));
+    EXPECT_EQ(run.debugLines,
+              std::vector<std::wstring>(kLaunchList.size(), std::wstring(kFolderFromProgramFile)));
 }
 
 TEST_F(KivStartTest, AShortcutElsewhereSetsTheWorkingFolderButTheProgramsComeFromTheLaunchersFolder) {
@@ -273,7 +287,8 @@ TEST_F(KivStartTest, AShortcutElsewhereSetsTheWorkingFolderButTheProgramsComeFro
     const fs::path links = root_ / L"Start Menu Links";
     fs::create_directories(links);
     plantStub(links, L"KivPanel.exe");  // never the one that runs
-    const LauncherRun run = runLauncher(folder / L"KivStart.exe", root_, (links / L"Kiv Start.lnk").wstring());
+    const LauncherRun run =
+        runLauncher(folder / L"KivStart.exe", root_, (links / L"Kiv Start.lnk").wstring());
     expectEndedOnTime(run);
     const auto records = awaitRecords(records_, kLaunchList.size());
     EXPECT_EQ(namesOf(records), listedNames());

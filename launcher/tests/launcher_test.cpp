@@ -13,7 +13,7 @@ namespace {
 
 // Records every request to the system as one line of an event log, in the order they were made.
 class FakePlatform : public LauncherPlatform {
-public:
+  public:
     std::optional<std::wstring> title;
     std::wstring programFile = L"C:\\Suite\\KivStart.exe";
     std::set<std::wstring> failingPaths;
@@ -43,7 +43,8 @@ TEST(FolderOf, KeepsEverythingUpToTheLastBackslash) {
     };
     for (auto [path, want] : {
              Case{L"C:\\Suite\\KivStart.exe", L"C:\\Suite\\"},
-             Case{L"C:\\Program Files (x86)\\Kiv Suite\\KivStart.exe", L"C:\\Program Files (x86)\\Kiv Suite\\"},
+             Case{L"C:\\Program Files (x86)\\Kiv Suite\\KivStart.exe",
+                  L"C:\\Program Files (x86)\\Kiv Suite\\"},
              Case{L"\\\\server\\share\\KivStart.lnk", L"\\\\server\\share\\"},
              Case{L"C:\\Suite\\", L"C:\\Suite\\"},
              Case{L"\\", L"\\"},
@@ -134,7 +135,8 @@ TEST(FormCreate, AShortcutElsewhereChangesTheWorkingFolderButNotTheProgramFiles)
 }
 
 TEST(FormCreate, WithoutItsOwnFolderTheLauncherStartsNothingAndSearchesNowhere) {
-    for (auto title : {std::optional<std::wstring>{}, std::optional<std::wstring>{L"D:\\Links\\KivStart.lnk"}}) {
+    for (auto title :
+         {std::optional<std::wstring>{}, std::optional<std::wstring>{L"D:\\Links\\KivStart.lnk"}}) {
         FakePlatform platform;
         platform.title = title;
         platform.programFile = L"";
@@ -162,8 +164,9 @@ TEST(StopTTimer, EndsTheLauncherAndNothingElse) {
 }
 
 TEST(LaunchList, IsTheSuiteAndTheOutsideProgramInStartOrder) {
-    EXPECT_EQ(kLaunchList, (std::array<std::wstring_view, 5>{L"KivPanel.exe", L"KivTilt.exe", L"KivScroll.exe",
-                                                              L"Optdeck.exe", L"KivResume.exe"}));
+    EXPECT_EQ(kLaunchList,
+              (std::array<std::wstring_view, 5>{L"KivPanel.exe", L"KivTilt.exe", L"KivScroll.exe",
+                                                L"Optdeck.exe", L"KivResume.exe"}));
     EXPECT_EQ(kStopDelay, 500ms);
 }
 

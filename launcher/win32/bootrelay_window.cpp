@@ -34,9 +34,12 @@ bool TBootrelay::create(HINSTANCE instance) noexcept {
 
 LRESULT TBootrelay::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     switch (msg) {
-        case WM_CREATE: return FormCreate();
-        case WM_TIMER: return StopTTimer(wp);
-        default: return defaultProcedure(msg, wp, lp);
+        case WM_CREATE:
+            return FormCreate();
+        case WM_TIMER:
+            return StopTTimer(wp);
+        default:
+            return defaultProcedure(msg, wp, lp);
     }
 }
 

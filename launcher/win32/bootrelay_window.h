@@ -8,17 +8,17 @@
 namespace kiv::launcher::win32 {
 
 class TBootrelay : public kiv::win::WindowBase {
-public:
+  public:
     static constexpr wchar_t kClassName[] = L"TBootrelay";
     static constexpr wchar_t kCaption[] = L"Bootrelay";
 
     // Registers the class and creates the hidden window, which starts the launch list; false on failure.
     bool create(HINSTANCE instance) noexcept;
 
-protected:
+  protected:
     LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept override;
 
-private:
+  private:
     LRESULT FormCreate() noexcept;
     LRESULT StopTTimer(WPARAM timerId) noexcept;
 

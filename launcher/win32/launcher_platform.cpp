@@ -13,7 +13,9 @@ std::optional<std::wstring> Win32LauncherPlatform::startupTitle() {
     return std::wstring(startup.lpTitle);
 }
 
-std::wstring Win32LauncherPlatform::programFilePath() { return kiv::win::modulePath(); }
+std::wstring Win32LauncherPlatform::programFilePath() {
+    return kiv::win::modulePath();
+}
 
 bool Win32LauncherPlatform::createProcess(const std::wstring& applicationPath, CommandLine& commandLine,
                                           const std::wstring& workingDirectory) {
@@ -31,13 +33,17 @@ bool Win32LauncherPlatform::createProcess(const std::wstring& applicationPath, C
     return true;
 }
 
-void Win32LauncherPlatform::debugOutput(std::wstring_view text) { OutputDebugStringW(std::wstring(text).c_str()); }
+void Win32LauncherPlatform::debugOutput(std::wstring_view text) {
+    OutputDebugStringW(std::wstring(text).c_str());
+}
 
 void Win32LauncherPlatform::restartStopTimer(std::chrono::milliseconds delay) {
     KillTimer(timerWindow_, kStopTimerId);
     SetTimer(timerWindow_, kStopTimerId, static_cast<UINT>(delay.count()), nullptr);
 }
 
-void Win32LauncherPlatform::terminate() { PostQuitMessage(0); }
+void Win32LauncherPlatform::terminate() {
+    PostQuitMessage(0);
+}
 
 }  // namespace kiv::launcher::win32

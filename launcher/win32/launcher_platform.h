@@ -8,7 +8,7 @@
 namespace kiv::launcher::win32 {
 
 class Win32LauncherPlatform : public LauncherPlatform {
-public:
+  public:
     // The window that owns the stop timer; its WM_TIMER carries kStopTimerId.
     static constexpr UINT_PTR kStopTimerId = 1;
     void setTimerWindow(HWND window) noexcept { timerWindow_ = window; }
@@ -21,7 +21,7 @@ public:
     void restartStopTimer(std::chrono::milliseconds delay) override;
     void terminate() override;
 
-private:
+  private:
     HWND timerWindow_ = nullptr;
 };
 

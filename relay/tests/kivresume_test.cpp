@@ -45,7 +45,7 @@ void drainMessages() {
 
 // A window of the given class and title that records the application messages it receives.
 class RecordingWindow : public kiv::win::WindowBase {
-public:
+  public:
     std::vector<PostedMessage> received;
 
     RecordingWindow(const wchar_t* className, const wchar_t* title) {
@@ -58,7 +58,7 @@ public:
         createW(0, className, title, WS_OVERLAPPED, 0, 0, 50, 50);
     }
 
-protected:
+  protected:
     LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept override {
         switch (msg) {
             case WM_POWERBROADCAST:
@@ -69,7 +69,7 @@ protected:
         }
     }
 
-private:
+  private:
     LRESULT onRecorded(UINT msg, WPARAM wp, LPARAM lp) {
         received.push_back({msg, wp, lp});
         return 0;
@@ -145,7 +145,7 @@ std::wstring windowText(HWND window) {
 
 // Each test starts a relay and finds its window; the relay is ended through its OK command afterwards.
 class KivResumeTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(relayWindows().empty()) << "a relay from elsewhere is running";
         relay_ = startRelay();

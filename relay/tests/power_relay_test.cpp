@@ -10,7 +10,7 @@ using namespace kiv::relay;
 namespace {
 
 class FakePlatform : public RelayPlatform {
-public:
+  public:
     bool otherRelay = false;
     std::optional<WindowId> target;
     std::optional<NotificationId> nextRegistration = NotificationId{0x5a5a};

@@ -10,7 +10,7 @@
 namespace kiv::relay::win32 {
 
 class CRelayApp {
-public:
+  public:
     // Runs the relay unless another one is running; returns when the relay ends.
     void InitInstance(HINSTANCE instance) noexcept {
         Win32RelayPlatform platform;
@@ -26,7 +26,7 @@ public:
         dialog.run(instance);
     }
 
-private:
+  private:
     // The dialog template names this class: the standard dialog class under the relay's own name.
     static bool registerRelayClass(HINSTANCE instance) noexcept {
         WNDCLASSEXW relayClass{};

@@ -8,14 +8,14 @@
 namespace kiv::relay::win32 {
 
 class CRelayDlg : public kiv::win::DialogBase {
-public:
+  public:
     // Runs the dialog until the OK command ends it.
     void run(HINSTANCE instance) noexcept;
 
-protected:
+  protected:
     INT_PTR onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept override;
 
-private:
+  private:
     INT_PTR OnInitDialog() noexcept;
     INT_PTR OnPowerBroadcast(WPARAM eventCode, LPARAM eventData) noexcept;
     INT_PTR OnWindowPosChanged() noexcept;

@@ -8,7 +8,7 @@
 namespace kiv::relay::win32 {
 
 class Win32RelayPlatform : public RelayPlatform {
-public:
+  public:
     // The relay window: owner of the "not find" box and recipient of the power notifications.
     void setRelayWindow(HWND window) noexcept { relayWindow_ = window; }
 
@@ -19,7 +19,7 @@ public:
     std::optional<NotificationId> registerSuspendResume() override;
     void unregisterSuspendResume(NotificationId registration) override;
 
-private:
+  private:
     HWND relayWindow_ = nullptr;
 };
 

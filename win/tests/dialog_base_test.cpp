@@ -21,12 +21,12 @@ struct alignas(4) EmptyTemplate {
 };
 
 class ProbeDialog : public DialogBase {
-public:
+  public:
     HWND seenAtInit = nullptr;
     LRESULT answer = 0;
     WPARAM finishedWith = 0;
 
-protected:
+  protected:
     INT_PTR onMessage(UINT msg, WPARAM wp, LPARAM) noexcept override {
         switch (msg) {
             case WM_INITDIALOG:
@@ -40,7 +40,7 @@ protected:
         }
     }
 
-private:
+  private:
     INT_PTR onInitDialog() {
         seenAtInit = hwnd();
         answer = SendMessageW(hwnd(), kAsk, 0, 0);
