@@ -1,0 +1,302 @@
+// KivResume as a program: this test owns the outside program's window and look-alikes of it, starts the
+// relay, delivers power events to the relay window as the system does, and records what reaches each window.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "relay/power_relay.h"
+#include "win/handles.h"
+#include "win/module_path.h"
+#include "win/window_base.h"
+
+namespace fs = std::filesystem;
+using namespace kiv::relay;
+using namespace std::chrono_literals;
+
+namespace {
+
+const wchar_t* text(std::wstring_view view) {
+    return view.data();
+}
+
+// Pumps this thread's messages until done() holds or the deadline passes.
+template <typename Done>
+bool pumpUntil(Done done, std::chrono::milliseconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+// Dispatches what is already queued for this thread.
+void drainMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+// A window of the given class and title that records the application messages it receives.
+class RecordingWindow : public kiv::win::WindowBase {
+  public:
+    std::vector<PostedMessage> received;
+
+    RecordingWindow(const wchar_t* className, const wchar_t* title) {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = &WindowBase::procedureW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = className;
+        RegisterClassExW(&windowClass);  // fails harmlessly when the class is already there
+        createW(0, className, title, WS_OVERLAPPED, 0, 0, 50, 50);
+    }
+
+  protected:
+    LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept override {
+        switch (msg) {
+            case WM_POWERBROADCAST:
+            case kCancelMessage:
+                return onRecorded(msg, wp, lp);
+            default:
+                return defaultProcedure(msg, wp, lp);
+        }
+    }
+
+  private:
+    LRESULT onRecorded(UINT msg, WPARAM wp, LPARAM lp) {
+        received.push_back({msg, wp, lp});
+        return 0;
+    }
+};
+
+struct RelayProcess {
+    kiv::win::unique_handle process;
+    DWORD id = 0;
+};
+
+RelayProcess startRelay() {
+    const fs::path program = fs::path(kiv::win::modulePath()).parent_path() / L"KivResume.exe";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION created{};
+    std::wstring commandLine = L"KivResume.exe";
+    RelayProcess relay;
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &created)) {
+        ADD_FAILURE() << "the relay could not be started: " << GetLastError();
+        return relay;
+    }
+    kiv::win::unique_handle thread(created.hThread);
+    relay.process.reset(created.hProcess);
+    relay.id = created.dwProcessId;
+    return relay;
+}
+
+bool hasEnded(const RelayProcess& relay, std::chrono::milliseconds limit) {
+    return WaitForSingleObject(relay.process.get(), static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
+}
+
+BOOL CALLBACK collectRelayWindow(HWND window, LPARAM list) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wstring_view(name) == kRelayClass) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> relayWindows() {
+    std::vector<HWND> found;
+    EnumWindows(&collectRelayWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+struct BoxSearch {
+    HWND owner = nullptr;
+    HWND box = nullptr;
+};
+
+BOOL CALLBACK findOwnedBox(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<BoxSearch*>(param);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wstring_view(name) != L"#32770" || GetWindow(window, GW_OWNER) != search->owner) return TRUE;
+    search->box = window;
+    return FALSE;
+}
+
+// A box owned by the given window, as the system's message box makes it.
+HWND boxOwnedBy(HWND owner) {
+    BoxSearch search{owner};
+    EnumWindows(&findOwnedBox, reinterpret_cast<LPARAM>(&search));
+    return search.box;
+}
+
+std::wstring windowText(HWND window) {
+    wchar_t buffer[256] = {};
+    GetWindowTextW(window, buffer, 256);
+    return buffer;
+}
+
+// Each test starts a relay and finds its window; the relay is ended through its OK command afterwards.
+class KivResumeTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(relayWindows().empty()) << "a relay from elsewhere is running";
+        relay_ = startRelay();
+        ASSERT_TRUE(relay_.process);
+        ASSERT_TRUE(
+            pumpUntil([&] { return (window_ = FindWindowW(text(kRelayClass), nullptr)) != nullptr; }));
+        // One round trip: the relay's dialog loop is running.
+        ASSERT_TRUE(deliver(WM_NULL, 0, 0));
+    }
+    void TearDown() override {
+        if (!relay_.process) return;
+        if (window_) PostMessageW(window_, WM_COMMAND, kOkCommand, 0);
+        if (!hasEnded(relay_, 10s)) {
+            ADD_FAILURE() << "the relay did not end on its OK command";
+            TerminateProcess(relay_.process.get(), 1);
+            WaitForSingleObject(relay_.process.get(), 10000);
+        }
+    }
+
+    // Sends a message to the relay window as the system does and waits until the relay has handled it;
+    // whatever the relay posted to this thread's windows on the way is queued by then.
+    bool deliver(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result = nullptr) {
+        DWORD_PTR answer = 0;
+        const bool done = SendMessageTimeoutW(window_, msg, wp, lp, SMTO_NORMAL, 10000, &answer) != 0;
+        if (result) *result = static_cast<LRESULT>(answer);
+        return done;
+    }
+
+    bool stillRunning() { return !hasEnded(relay_, 0ms) && IsWindow(window_); }
+
+    RelayProcess relay_;
+    HWND window_ = nullptr;
+};
+
+TEST_F(KivResumeTest, ForwardsSuspendAndResumeWithTheirDataAndDropsTheRest) {
+    RecordingWindow target(L"TPLX4E08Optdeck", L"Optdeck");
+    const LPARAM wide = static_cast<LPARAM>(0x7654'3210'0000'0042);
+    struct Case {
+        WPARAM code;
+        LPARAM data;
+        bool forwarded;
+    };
+    const Case cases[] = {
+        {kSuspend, 0, true},
+        {kResumeSuspend, wide, true},
+        {kResumeAutomatic, -7, true},
+        {kPowerSettingChange, 0, false},
+        {5, 0, false},
+        {10, 0, false},
+        {0, 0, false},
+        {19, 0, false},
+    };
+    std::vector<PostedMessage> want;
+    for (const auto& c : cases) {
+        LRESULT result = -1;
+        ASSERT_TRUE(deliver(WM_POWERBROADCAST, c.code, c.data, &result));
+        EXPECT_EQ(result, 0) << "event " << c.code;
+        if (c.forwarded) want.push_back({WM_POWERBROADCAST, c.code, c.data});
+    }
+    drainMessages();
+    EXPECT_EQ(target.received, want);
+}
+
+TEST_F(KivResumeTest, LookAlikesOfTheTargetReceiveNothing) {
+    RecordingWindow otherTitle(L"TPLX4E08Optdeck", L"Optdeck settings");
+    RecordingWindow otherClass(L"KivOptdeckLookAlike", L"Optdeck");
+    RecordingWindow untitled(L"TPLX4E08Optdeck", L"");
+    ASSERT_TRUE(deliver(WM_POWERBROADCAST, kSuspend, 1));
+
+    RecordingWindow target(L"TPLX4E08Optdeck", L"Optdeck");
+    ASSERT_TRUE(deliver(WM_POWERBROADCAST, kResumeAutomatic, 2));
+    ASSERT_TRUE(deliver(WM_COMMAND, kCancelCommand, 0));
+    drainMessages();
+
+    EXPECT_EQ(target.received,
+              (std::vector<PostedMessage>{{WM_POWERBROADCAST, kResumeAutomatic, 2}, kCancelNotice}));
+    for (auto* window : {&otherTitle, &otherClass, &untitled}) EXPECT_TRUE(window->received.empty());
+}
+
+TEST_F(KivResumeTest, CloseRequestsEscapeAndTheHiddenButtonSendTheCancelNoticeAndTheRelayRuns) {
+    RecordingWindow target(L"TPLX4E08Optdeck", L"Optdeck");
+    struct Case {
+        const char* what;
+        UINT msg;
+        WPARAM wp;
+    };
+    for (auto [what, msg, wp] :
+         {Case{"close request", WM_CLOSE, 0}, Case{"system close", WM_SYSCOMMAND, SC_CLOSE},
+          Case{"Escape", WM_KEYDOWN, VK_ESCAPE}, Case{"postmsg button", WM_COMMAND, kCancelCommand}}) {
+        target.received.clear();
+        ASSERT_TRUE(PostMessageW(window_, msg, wp, 0));
+        EXPECT_TRUE(pumpUntil([&] { return !target.received.empty(); })) << what;
+        ASSERT_TRUE(deliver(WM_NULL, 0, 0)) << what;
+        drainMessages();
+        EXPECT_EQ(target.received, std::vector<PostedMessage>{kCancelNotice}) << what;
+        EXPECT_TRUE(stillRunning()) << what;
+    }
+}
+
+TEST_F(KivResumeTest, ACancelWithoutTargetShowsNotFoundAndTheRelayRuns) {
+    ASSERT_TRUE(PostMessageW(window_, WM_CLOSE, 0, 0));
+    HWND box = nullptr;
+    // The box is complete once it shows.
+    ASSERT_TRUE(pumpUntil([&] { return (box = boxOwnedBy(window_)) != nullptr && IsWindowVisible(box); }));
+    EXPECT_EQ(windowText(box), L"");
+    EXPECT_EQ(windowText(GetDlgItem(box, 0xFFFF)), kNotFoundText);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(box); }));
+
+    RecordingWindow target(L"TPLX4E08Optdeck", L"Optdeck");
+    ASSERT_TRUE(deliver(WM_POWERBROADCAST, kSuspend, 3));
+    drainMessages();
+    EXPECT_EQ(target.received, (std::vector<PostedMessage>{{WM_POWERBROADCAST, kSuspend, 3}}));
+    EXPECT_TRUE(stillRunning());
+}
+
+TEST_F(KivResumeTest, ASecondStartEndsAtOnceWithoutAWindow) {
+    RelayProcess second = startRelay();
+    ASSERT_TRUE(second.process);
+    ASSERT_TRUE(hasEnded(second, 10s));
+    DWORD exitCode = 1;
+    GetExitCodeProcess(second.process.get(), &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(relayWindows(), std::vector<HWND>{window_});
+    EXPECT_TRUE(stillRunning());
+}
+
+TEST_F(KivResumeTest, TheWindowIsAHiddenToolWindowAndStaysHiddenWhateverHappensToIt) {
+    EXPECT_EQ(windowText(window_), kRelayTitle);
+    const LONG_PTR exStyle = GetWindowLongPtrW(window_, GWL_EXSTYLE);
+    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
+
+    auto expectHidden = [&](const char* after) {
+        ASSERT_TRUE(deliver(WM_NULL, 0, 0));
+        RECT rect{1, 1, 1, 1};
+        GetWindowRect(window_, &rect);
+        EXPECT_FALSE(IsWindowVisible(window_)) << after;
+        EXPECT_EQ(rect.left, 0) << after;
+        EXPECT_EQ(rect.top, 0) << after;
+        EXPECT_EQ(rect.right, 0) << after;
+        EXPECT_EQ(rect.bottom, 0) << after;
+    };
+    expectHidden("start");
+    ShowWindow(window_, SW_SHOWNORMAL);
+    expectHidden("show");
+    SetWindowPos(window_, HWND_TOP, 100, 120, 400, 300, SWP_SHOWWINDOW);
+    expectHidden("move and show");
+    MoveWindow(window_, 30, 40, 200, 100, TRUE);
+    expectHidden("move");
+    EXPECT_TRUE(stillRunning());
+}
+
+}  // namespace
