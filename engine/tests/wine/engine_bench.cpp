@@ -98,6 +98,7 @@ int main() {
     std::printf("tick_intervals %zu\n", intervalsMs.size());
     std::printf("tick_median_ms %.3f\n", percentile(intervalsMs, 0.5));
     std::printf("tick_p99_ms %.3f\n", percentile(intervalsMs, 0.99));
+    std::printf("tick_max_ms %.3f\n", percentile(intervalsMs, 1.0));
     std::printf("tick_median_ms_after_no_notch %.3f\n", percentile(quietIntervalsMs, 0.5));
     std::printf("tick_median_ms_after_notches %.3f\n", percentile(deliveringIntervalsMs, 0.5));
     std::printf("notches_delivered %lld\n", static_cast<long long>(delivered));
