@@ -142,12 +142,10 @@ TEST_F(EngineProcessTest, StartWithoutTheSettingsKeyCreatesItEmpty) {
         key = kiv::win::registry::openKey(HKEY_CURRENT_USER, kSettingsKey, KEY_READ);
         return static_cast<bool>(key);
     }));
-    DWORD values = 99, subkeys = 99;
-    ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
-                               nullptr, nullptr, nullptr, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(values, 0u);
-    EXPECT_EQ(subkeys, 0u);
+    const auto counts = keyCounts(key.get());
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->values, 0u);
+    EXPECT_EQ(counts->subkeys, 0u);
     EXPECT_TRUE(engine.running());
 }
 

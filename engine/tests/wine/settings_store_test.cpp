@@ -47,12 +47,10 @@ TEST_F(SettingsStoreTest, LoadCreatesAMissingKeyEmptyAndKeepsTheStartValues) {
     store_.loadSettings();
     auto key = kiv::win::registry::openKey(HKEY_CURRENT_USER, path_.c_str(), KEY_QUERY_VALUE);
     ASSERT_TRUE(key);
-    DWORD values = 99, subkeys = 99;
-    ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
-                               nullptr, nullptr, nullptr, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(values, 0u);
-    EXPECT_EQ(subkeys, 0u);
+    const auto counts = keyCounts(key.get());
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->values, 0u);
+    EXPECT_EQ(counts->subkeys, 0u);
     EXPECT_EQ(threshold(), 0u);
     EXPECT_EQ(speed(), 3u);
     EXPECT_EQ(stop(), 100u);

@@ -91,4 +91,12 @@ void writeSettings(std::optional<std::uint32_t> enabled, std::optional<std::uint
     }
 }
 
+std::optional<KeyCounts> keyCounts(HKEY key) {
+    KeyCounts counts;
+    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &counts.subkeys, nullptr, nullptr, &counts.values,
+                         nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return std::nullopt;
+    return counts;
+}
+
 }  // namespace kiv::engine::testing

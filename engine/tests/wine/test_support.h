@@ -73,4 +73,11 @@ void quitEngine();
 void writeSettings(std::optional<std::uint32_t> enabled, std::optional<std::uint32_t> threshold,
                    std::optional<std::uint32_t> speed, std::optional<std::uint32_t> stop);
 
+// How many values and subkeys a key holds; nothing when the key cannot be queried.
+struct KeyCounts {
+    DWORD values = 0;
+    DWORD subkeys = 0;
+};
+std::optional<KeyCounts> keyCounts(HKEY key);
+
 }  // namespace kiv::engine::testing
