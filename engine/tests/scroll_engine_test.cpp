@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
+#include <optional>
+#include <random>
 #include <string>
+
+#include "engine/momentum_run.h"
 
 using namespace kiv::engine;
 
@@ -103,6 +109,57 @@ TEST(ScrollEngine, KeyboardReportsFromAnyKeyboardTrackCtrl) {
     EXPECT_EQ(engine.keyState().load(), kMkControl);
     engine.onKeyboardReport(0x1D, 1);
     EXPECT_EQ(engine.keyState().load(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Odd input of every kind, from a fixed seed: extreme deltas, motions and settings, supported and unsupported
+// names, bursts of any length and speed. Nothing may overflow or wrap (the sanitized build checks), whatever
+// the runs the engine starts; a run of an absurd burst may go on for minutes, so each is followed for a
+// bounded number of ticks.
+TEST(ScrollEngine, OddInputNeverBreaksTheRoad) {
+    std::mt19937_64 random(20261217);
+    auto pick = [&](auto... values) {
+        const std::array all{values...};
+        return all[random() % all.size()];
+    };
+    for (int round = 0; round < 200; ++round) {
+        ScrollEngine engine;
+        engine.applyLoadedSettings({.threshold = pick(0u, 7u, 8u, 100u, 0xFFFFFFFFu),
+                                    .speed = pick(0u, 3u, 7u, 9u, 10u, 100u),
+                                    .stop = pick(0u, 4u, 7u, 100u, 30246256u, 0xFFFFFFFFu),
+                                    .enabled = pick(0u, 1u, 2u)});
+        std::int64_t now = static_cast<std::int64_t>(random() % 3);
+        for (int i = 0; i < 300; ++i) {
+            now += pick(0, 1, 999, 5000, 19999, 20000, 60000);
+            std::string name = pick(mouse(), otherMouse(), std::string(), std::string("VID_0B7C&PID_4E31"),
+                                    std::string(300, 'x') + "vid_0b7c&pid_4e31#");
+            const MouseReport report{
+                pick(std::uint16_t{0}, kWheelFlag, std::uint16_t{0x0401}, std::uint16_t{0xFFFF}),
+                pick(std::int16_t{0}, std::int16_t{60}, std::int16_t{120}, std::int16_t{-120},
+                     std::int16_t{360}, std::int16_t{32767}, std::int16_t{-32768}),
+                pick(0, 1, -1, 300, 65535, std::numeric_limits<std::int32_t>::max(),
+                     std::numeric_limits<std::int32_t>::min()),
+                pick(0, -7, std::numeric_limits<std::int32_t>::min())};
+            (void)engine.onMouseReport(name, report, now);
+            if (random() % 5 == 0) {
+                const BurstEvaluation e = engine.onQuietTimer();
+                if (!e.run) continue;
+                MomentumRun run(*e.run, engine.parameters().speedFactor());
+                std::optional<RunEnd> end = run.startCheck(false);
+                std::int64_t at = e.run->startUs + kQuietTimeUs;
+                for (int tick = 0; tick < 2000 && !end; ++tick, at += kTickPauseUs) {
+                    const TickResult t = run.tick(at, engine.parameters().speedFactor());
+                    ASSERT_GE(t.notches, 0);
+                    ASSERT_GE(run.state().unitAccumulator, std::numeric_limits<std::int32_t>::min());
+                    ASSERT_LT(run.state().unitAccumulator, kUnitsPerNotch);
+                    end = run.checkAfterSleep(false);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

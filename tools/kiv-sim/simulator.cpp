@@ -7,7 +7,6 @@
 #include <istream>
 #include <limits>
 #include <ostream>
-#include <sstream>
 
 namespace kiv::sim {
 
@@ -44,10 +43,16 @@ std::int64_t addSaturating(std::int64_t a, std::int64_t b) {
                                                             : a + b;
 }
 
+// The characters that separate the words of a trace line.
+constexpr const char* kBlanks = " \t\r\n\v\f";
+
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string w; in >> w;) words.push_back(w);
+    for (std::size_t at = line.find_first_not_of(kBlanks); at != std::string::npos;) {
+        const std::size_t end = line.find_first_of(kBlanks, at);
+        words.push_back(line.substr(at, end - at));
+        at = line.find_first_not_of(kBlanks, end);
+    }
     return words;
 }
 
@@ -93,11 +98,10 @@ std::optional<std::uint32_t> parseU32(const std::string& text) {
 std::optional<TraceEvent> parseTraceLine(const std::string& rawLine, std::string& error) {
     std::string line = rawLine;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const auto first = line.find_first_not_of(" \t");
-    TraceEvent event;
-    if (first == std::string::npos || line[first] == '#') return event;  // blank or comment
-
     const std::vector<std::string> words = splitWords(line);
+    TraceEvent event;
+    if (words.empty() || words[0][0] == '#') return event;  // blank or comment
+
     auto time = parseUnsigned(words[0], static_cast<std::uint64_t>(kMaxTraceTimeUs));
     if (!time || words[0].rfind("0x", 0) == 0 || words[0].rfind("0X", 0) == 0) {
         error = "the time must be a whole number of microseconds";
@@ -163,14 +167,14 @@ std::optional<TraceEvent> parseTraceLine(const std::string& rawLine, std::string
         event.keyFlags = static_cast<std::uint16_t>(*flags);
     } else if (kind == "device") {
         // The name is the rest of the line: interface names contain '#' and may contain blanks.
-        auto at = line.find_first_of(" \t", first);  // end of the time
-        at = line.find_first_not_of(" \t", at) + 6;  // past the word "device"
-        const auto nameStart = line.find_first_not_of(" \t", at);
+        auto at = line.find_first_not_of(kBlanks);  // the time
+        at = line.find_first_not_of(kBlanks, line.find_first_of(kBlanks, at)) + words[1].size();
+        const auto nameStart = line.find_first_not_of(kBlanks, at);
         if (nameStart == std::string::npos) {
             error = "expected \"T device NAME\"";
             return std::nullopt;
         }
-        const auto nameEnd = line.find_last_not_of(" \t");
+        const auto nameEnd = line.find_last_not_of(kBlanks);
         event.kind = TraceEvent::Kind::Device;
         event.device = line.substr(nameStart, nameEnd - nameStart + 1);
     } else {

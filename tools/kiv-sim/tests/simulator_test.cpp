@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -205,6 +206,47 @@ TEST(KivSim, ShippedExampleStartsARunAtTheDefaultSettings) {
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(r.lines.front().substr(r.lines.front().rfind(' ')), " started=yes");
     EXPECT_EQ(r.lines.back().rfind("end ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Mutated trace lines from a fixed seed: the parser either takes a line whole or names what is wrong.
+TEST(KivSim, ParserTakesOrRefusesAnyLine) {
+    const std::vector<std::string> seeds = {"1000 wheel 120",
+                                            "1000 move -3 4",
+                                            "1000 raw 0x400 65416 0 0",
+                                            "1000 key 0x1D 0",
+                                            "1000 device \\\\?\\HID#VID_0B7C&PID_4E31&MI_00#1",
+                                            "# comment",
+                                            ""};
+    const std::string alphabet = "0123456789xX-+ \t#.,abcdefABCDEF\r\n\x01\xff wheelmovrawkeydevic";
+    std::mt19937 random(20261217);
+    for (int i = 0; i < 20000; ++i) {
+        std::string line = seeds[random() % seeds.size()];
+        for (int edits = static_cast<int>(random() % 4); edits > 0; --edits) {
+            const std::size_t at = line.empty() ? 0 : random() % (line.size() + 1);
+            switch (random() % 3) {
+                case 0:
+                    line.insert(at, 1, alphabet[random() % alphabet.size()]);
+                    break;
+                case 1:
+                    if (at < line.size()) line.erase(at, 1);
+                    break;
+                default:
+                    if (at < line.size()) line[at] = alphabet[random() % alphabet.size()];
+            }
+        }
+        std::string error;
+        const auto event = parseTraceLine(line, error);
+        if (event) {
+            EXPECT_TRUE(error.empty()) << line;
+            EXPECT_GE(event->timeUs, 0) << line;
+        } else {
+            EXPECT_FALSE(error.empty()) << line;
+        }
+    }
 }
 
 }  // namespace
