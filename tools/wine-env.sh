@@ -15,21 +15,23 @@ kiv_wine_up() {
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
     export WINEARCH=win64
-    local n
-    for n in $(seq 90 190); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-    done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+    # Xvfb picks a free display itself and writes its number once it accepts connections: no race with
+    # another run starting its own display at the same moment.
+    local numfile n=""
+    numfile=$(mktemp "${TMPDIR:-/tmp}/kiv-display.XXXXXX")
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 </dev/null &
     kiv_xvfb_pid=$!
-    export DISPLAY=":$n"
     local deadline=$((SECONDS + 20))
-    until [ -e "/tmp/.X11-unix/X$n" ]; do
+    until n=$(head -n 1 "$numfile" 2>/dev/null) && [ -n "$n" ] && [ "$(wc -l <"$numfile")" -ge 1 ]; do
         if [ $SECONDS -ge $deadline ] || ! kill -0 "$kiv_xvfb_pid" 2>/dev/null; then
-            echo "Xvfb did not start on :$n" >&2
+            echo "Xvfb did not start" >&2
+            rm -f "$numfile"
             return 1
         fi
         sleep 0.1
     done
+    rm -f "$numfile"
+    export DISPLAY=":$n"
     if [ ! -f "$WINEPREFIX/.kiv-booted" ]; then
         printf '== booting the Wine prefix %s (once)\n' "$WINEPREFIX" >&2
         rm -rf "$WINEPREFIX"
