@@ -59,3 +59,25 @@ function(kiv_core name)
         target_link_libraries(${name}_test PRIVATE ${name})
     endif()
 endfunction()
+
+# A coverage-guided fuzz target of the `fuzz` build (clang's libFuzzer with ASan and UBSan):
+#   kiv_fuzz_target(name SOURCES a.cpp ... LIBS lib ... CORPUS dir)
+# CORPUS is the kept corpus in the source tree; it is only read. New inputs go to build/<preset>/fuzz/<name>.
+# ctest runs each target for KIV_FUZZ_SECONDS; `./kiv fuzz` runs them longer.
+function(kiv_fuzz_target name)
+    if(NOT KIV_FUZZ)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    kiv_target_defaults(${name})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    set(work ${CMAKE_BINARY_DIR}/fuzz/${name})
+    file(MAKE_DIRECTORY ${work})
+    add_test(NAME ${name}
+             COMMAND ${name} -max_total_time=${KIV_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+                     -print_final_stats=1 ${work} ${ARG_CORPUS})
+    set_tests_properties(${name} PROPERTIES LABELS fuzz)
+endfunction()
