@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "run_timing.h"
+
 namespace kiv::engine {
 
 namespace {
@@ -91,12 +93,17 @@ RunOutcome runMomentum(const RunRequest& request, RunContext& context) {
         outcome.end = *end;
         return outcome;
     }
+    TickBeat beat(kTickPauseUs, kMinTickGapUs);
     for (;;) {
-        const TickResult t = run.tick(context.nowMicros(), context.speedFactor());
+        const std::int64_t tickStartUs = context.nowMicros();
+        const TickResult t = run.tick(tickStartUs, context.speedFactor());
         ++outcome.ticks;
         for (std::int32_t i = 0; i < t.notches; ++i) context.deliverNotch(request.direction);
         outcome.notches += t.notches;
-        context.sleepTick();
+        context.tickDone(tickStartUs, t.notches);
+        for (std::int64_t pause = beat.pauseAfterTick(tickStartUs, context.nowMicros()); pause > 0;
+             pause = beat.gapLeft(tickStartUs, context.nowMicros()))
+            context.sleepMicros(pause);
         if (auto end = run.checkAfterSleep(context.stopRequested())) {
             outcome.end = *end;
             return outcome;

@@ -17,6 +17,9 @@ inline constexpr double kSlowestMinVelocity = 0.35;
 inline constexpr double kFastestMinVelocity = 0.1;
 inline constexpr double kSpeedSteps = 7.0;
 inline constexpr std::int64_t kTickPauseUs = 8000;
+// The closest one tick may follow the one before it. At every Speed of the panel a tick of this length gives
+// wheel units for any velocity above the run's minimum, so the zero-units end is left to a decayed velocity.
+inline constexpr std::int64_t kMinTickGapUs = kTickPauseUs / 2;
 
 enum class RunEnd { Decayed, Zero, Stopped, StoppedAtStart };
 
@@ -71,7 +74,11 @@ class RunContext {
     virtual double speedFactor() = 0;
     virtual bool stopRequested() = 0;
     virtual void deliverNotch(WheelDirection direction) = 0;
-    virtual void sleepTick() = 0;
+    // Pauses the worker for about pauseUs (always above 0); a real timer may come back later, or a little
+    // early where it is coarser than the pause.
+    virtual void sleepMicros(std::int64_t pauseUs) = 0;
+    // Called after a tick's deliveries, before its pause.
+    virtual void tickDone(std::int64_t /*tickStartUs*/, std::int32_t /*notches*/) {}
 };
 
 struct RunOutcome {
@@ -80,7 +87,8 @@ struct RunOutcome {
     std::int64_t notches = 0;
 };
 
-// The worker's body after the target has been captured and the timer resolution raised.
+// The worker's body after the target has been captured and the timer resolution raised. The pause after
+// every tick keeps the ticks on a beat of kTickPauseUs, never closer than kMinTickGapUs (TickBeat).
 RunOutcome runMomentum(const RunRequest& request, RunContext& context);
 
 }  // namespace kiv::engine

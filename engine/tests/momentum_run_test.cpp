@@ -6,37 +6,41 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 using namespace kiv::engine;
+
+namespace kiv::engine {
+void PrintTo(RunEnd end, std::ostream* out) {
+    constexpr const char* kNames[] = {"Decayed", "Zero", "Stopped", "StoppedAtStart"};
+    *out << kNames[static_cast<int>(end)];
+}
+}  // namespace kiv::engine
 
 namespace {
 
 constexpr double kFlickVelocity = 2.0943951023931953;  // three notches in 30 ms, launched at 0.8 of the rate
 
-// A worker's world on a virtual clock: every sleep takes exactly the tick pause.
+// A worker's world on a virtual clock: every pause takes exactly what was asked, and ticks cost no time.
 class VirtualRun : public RunContext {
   public:
     std::int64_t now = 0;
     double speed = 23.0;
     bool stop = false;
     std::vector<WheelDirection> delivered;
-    std::vector<std::int64_t> tickTimes;
     int sleeps = 0;
     std::function<void(VirtualRun&)> onDeliver;  // the UI thread's doings while the worker delivers
 
-    std::int64_t nowMicros() override {
-        tickTimes.push_back(now);
-        return now;
-    }
+    std::int64_t nowMicros() override { return now; }
     double speedFactor() override { return speed; }
     bool stopRequested() override { return stop; }
     void deliverNotch(WheelDirection d) override {
         delivered.push_back(d);
         if (onDeliver) onDeliver(*this);
     }
-    void sleepTick() override {
-        now += kTickPauseUs;
+    void sleepMicros(std::int64_t pauseUs) override {
+        now += pauseUs;
         ++sleeps;
     }
 };
@@ -243,6 +247,110 @@ TEST(MomentumRun, HugeSettingsAndStallsStayInRange) {
         for (int i = 0; i < 2000 && !run.checkAfterSleep(false); ++i)
             t = run.tick(run.state().lastUs + kTickPauseUs, speedFactor);
         EXPECT_LE(run.state().unitAccumulator, 119);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The system's timing as a run's worker meets it: a timer that only wakes on its own beat, a wake-up that
+// comes late, a sleep that comes back early, deliveries that take time.
+struct Timing {
+    const char* what;
+    std::int64_t timerUs = 1;      // a sleep ends on the next multiple of this
+    std::int64_t lateUs = 0;       // one wake-up comes this much late...
+    std::int64_t lateAfterUs = 0;  // ...the first one this long after the run's first tick
+    std::int64_t deliveryUs = 0;   // each notch's post takes this long
+    bool comesBackEarly = false;   // a sleep ends after half of what was asked
+    bool movesTheBeat = false;     // the late wake-up comes before the velocity crosses 0.5
+};
+
+class TimedRun : public RunContext {
+  public:
+    TimedRun(const Timing& timing, std::int64_t firstTickUs, double speed)
+        : timing_(timing), now_(firstTickUs), firstTickUs_(firstTickUs), speed_(speed) {}
+
+    std::int64_t nowMicros() override { return now_; }
+    double speedFactor() override { return speed_; }
+    bool stopRequested() override { return false; }
+    void deliverNotch(WheelDirection) override { now_ += timing_.deliveryUs; }
+    void sleepMicros(std::int64_t pauseUs) override {
+        std::int64_t wake =
+            now_ + (timing_.comesBackEarly ? std::max<std::int64_t>(pauseUs / 2, 1) : pauseUs);
+        wake = (wake + timing_.timerUs - 1) / timing_.timerUs * timing_.timerUs;
+        if (timing_.lateUs && !lateDone_ && now_ - firstTickUs_ >= timing_.lateAfterUs) {
+            wake += timing_.lateUs;
+            lateDone_ = true;
+        }
+        now_ = wake;
+    }
+    void tickDone(std::int64_t tickStartUs, std::int32_t) override { ticks.push_back(tickStartUs); }
+
+    std::vector<std::int64_t> ticks;
+
+  private:
+    Timing timing_;
+    std::int64_t now_;
+    std::int64_t firstTickUs_;
+    double speed_;
+    bool lateDone_ = false;
+};
+
+// Whatever the timer and however late a wake-up, a run ends because its velocity decayed, never because a
+// tick came too soon to have any units, and its ticks never follow closer than the minimum gap. The Part's
+// example flick at Speed 3 delivers what it delivers on an exact 8 ms beat, give or take one notch, and ends
+// when that run ends. (Other launches can differ by a few notches: the model's velocity drops by 8 per second
+// until it crosses 0.5 and then far more slowly, so where a longer tick lands against that edge moves the
+// rest of the run. A stall shifts it as well; the model takes that as it comes.)
+TEST(RunPacing, RealTimersKeepTheRunsCourseTimeBased) {
+    const std::array timings{
+        Timing{.what = "a timer of 15.6 ms", .timerUs = 15625},
+        Timing{.what = "one wake-up 20 ms late at 0.5 s",
+               .timerUs = 1000,
+               .lateUs = 20000,
+               .lateAfterUs = 500000},
+        Timing{.what = "deliveries of 2 ms a notch", .deliveryUs = 2000},
+        Timing{.what = "sleeps that come back after half the pause", .comesBackEarly = true},
+        Timing{.what = "all of it on a 15.6 ms timer",
+               .timerUs = 15625,
+               .lateUs = 20000,
+               .lateAfterUs = 300000,
+               .deliveryUs = 1500},
+        Timing{.what = "a wake-up 20 ms late after the first tick", .lateUs = 20000, .movesTheBeat = true},
+    };
+    struct Launch {
+        double velocity;
+        std::uint32_t speed;
+        bool likeTheExactBeat;  // notches and end checked against the exact 8 ms beat
+    };
+    for (const Timing& timing : timings) {
+        for (auto [velocity, speed, likeTheExactBeat] :
+             std::array{Launch{kFlickVelocity, 3, true}, Launch{kFlickVelocity, 0, false},
+                        Launch{kFlickVelocity, 7, false}, Launch{4.0, 7, false}, Launch{4.0, 0, false},
+                        Launch{0.45, 7, false}}) {
+            const double speedFactor = speed * 6.0 + 5.0;
+            const std::int64_t firstTickUs = 1000000 + 25000;
+            VirtualRun exact;
+            exact.speed = speedFactor;
+            exact.now = firstTickUs;
+            const RunOutcome want = runMomentum(request(velocity), exact);
+            const std::int64_t wantLastTickUs = exact.now - kTickPauseUs;
+
+            TimedRun world(timing, firstTickUs, speedFactor);
+            const RunOutcome got = runMomentum(request(velocity), world);
+            SCOPED_TRACE(::testing::Message()
+                         << timing.what << ", launch " << velocity << " at Speed " << speed);
+            EXPECT_EQ(got.end, RunEnd::Decayed) << "never the zero-units end while the velocity is high";
+            ASSERT_FALSE(world.ticks.empty());
+            for (std::size_t i = 1; i < world.ticks.size(); ++i)
+                EXPECT_GE(world.ticks[i] - world.ticks[i - 1], kMinTickGapUs) << "tick " << i;
+            if (!likeTheExactBeat || timing.movesTheBeat) continue;
+            EXPECT_NEAR(static_cast<double>(got.notches), static_cast<double>(want.notches), 1.0);
+            EXPECT_NEAR(static_cast<double>(world.ticks.back()), static_cast<double>(wantLastTickUs),
+                        0.1 * static_cast<double>(wantLastTickUs - firstTickUs))
+                << "the run lasts as long as on the exact beat";
+        }
     }
 }
 

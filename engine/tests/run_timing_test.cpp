@@ -21,16 +21,32 @@ TEST(RunTiming, TimerPeriodIsOneMillisecondWhereTheSystemAllowsIt) {
     }
 }
 
-TEST(RunTiming, TicksStayOnTheBeatWhateverTheirWorkAndWakeUpsCost) {
-    TickBeat steady(8000);
-    EXPECT_EQ(steady.pauseAfterTick(100000, 100300), 7700);
-    EXPECT_EQ(steady.pauseAfterTick(108900, 109000), 7000) << "a late wake-up is taken from the next pause";
-    EXPECT_EQ(steady.pauseAfterTick(116900, 120000), 4000) << "the deliveries' time too";
-    EXPECT_EQ(steady.pauseAfterTick(124000, 133000), 0)
-        << "9 ms of work: no pause, the deadline 132000 passed";
-    EXPECT_EQ(steady.pauseAfterTick(133000, 133100), 6900) << "back on the beat: 140000";
-    EXPECT_EQ(steady.pauseAfterTick(140000, 2000000), 0) << "a stall of seconds";
-    EXPECT_EQ(steady.pauseAfterTick(2000000, 2000200), 7800) << "a new beat from the end of the stall";
+TEST(RunTiming, TicksStayOnTheBeatButNeverCloserThanTheMinimumGap) {
+    TickBeat beat(8000, 4000);
+    struct Step {
+        std::int64_t tickStartUs, nowUs, wantPause;
+        const char* what;
+    };
+    for (auto [tickStartUs, nowUs, wantPause, what] :
+         std::array{Step{100000, 100300, 7700, "the first tick's work is taken from its pause"},
+                    Step{108900, 109000, 7000, "a late wake-up is taken from the next pause"},
+                    Step{116900, 120000, 4000, "the deliveries' time too"},
+                    Step{124000, 126500, 5500, "back on the beat: 132000"},
+                    Step{138000, 138100, 3900, "6 ms late: caught up only down to the minimum gap"},
+                    Step{142000, 151000, 0, "9 ms of work: the tick is past the minimum gap already"},
+                    Step{165000, 165200, 7800, "a wake-up a whole pause late: a new beat from this tick"},
+                    Step{173000, 173100, 7900, "the new beat"},
+                    Step{181000, 2000000, 0, "a stall of seconds: the tick is long enough already"},
+                    Step{2000000, 2000200, 7800, "a new beat from the end of the stall"}}) {
+        EXPECT_EQ(beat.pauseAfterTick(tickStartUs, nowUs), wantPause) << what;
+    }
+}
+
+TEST(RunTiming, WhatIsLeftOfTheMinimumGapAfterAnEarlyWakeUp) {
+    const TickBeat beat(8000, 4000);
+    EXPECT_EQ(beat.gapLeft(100000, 101000), 3000);
+    EXPECT_EQ(beat.gapLeft(100000, 104000), 0);
+    EXPECT_EQ(beat.gapLeft(100000, 109000), 0);
 }
 
 }  // namespace

@@ -65,16 +65,15 @@ class TimerResolution {
     UINT period_ = 0;  // 0: nothing requested, nothing to restore
 };
 
-// The pause after a tick, on the run's beat: a high-resolution waitable timer where the system has one,
-// Sleep otherwise.
+// The pause after a tick: a high-resolution waitable timer where the system has one, Sleep otherwise. The
+// run's beat decides how long.
 class TickSleeper {
   public:
     TickSleeper() noexcept
         : timer_(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
                                         TIMER_ALL_ACCESS)) {}
 
-    void sleepAfterTick(std::int64_t tickStartUs, std::int64_t nowUs) noexcept {
-        const std::int64_t pauseUs = beat_.pauseAfterTick(tickStartUs, nowUs);
+    void sleepMicros(std::int64_t pauseUs) noexcept {
         if (pauseUs <= 0) return;
         if (timer_) {
             LARGE_INTEGER due{};
@@ -89,7 +88,6 @@ class TickSleeper {
 
   private:
     win::unique_handle timer_;
-    TickBeat beat_{kTickPauseUs};
 };
 
 // The run's world on a real worker: the engine clock, the shared speed factor and stop signal, real delivery.
@@ -105,20 +103,15 @@ class WorkerContext final : public RunContext {
           runId_(runId),
           observer_(observer) {}
 
-    std::int64_t nowMicros() override {
-        tickStartUs_ = clock_.nowMicros();
-        return tickStartUs_;
-    }
+    std::int64_t nowMicros() override { return clock_.nowMicros(); }
     double speedFactor() override { return engine_.parameters().speedFactor(); }
     bool stopRequested() override { return stop_.requested(); }
     void deliverNotch(WheelDirection direction) override {
         engine::deliverNotch(delivery_, target_, direction, engine_.keyState().load());
-        ++pendingNotches_;
     }
-    void sleepTick() override {
-        if (observer_) observer_->onTick(runId_, tickStartUs_, pendingNotches_);
-        pendingNotches_ = 0;
-        sleeper_.sleepAfterTick(tickStartUs_, clock_.nowMicros());
+    void sleepMicros(std::int64_t pauseUs) override { sleeper_.sleepMicros(pauseUs); }
+    void tickDone(std::int64_t tickStartUs, std::int32_t notches) override {
+        if (observer_) observer_->onTick(runId_, tickStartUs, notches);
     }
 
   private:
@@ -130,8 +123,6 @@ class WorkerContext final : public RunContext {
     std::uint32_t runId_;
     EngineObserver* observer_;
     TickSleeper sleeper_;
-    std::int64_t tickStartUs_ = 0;
-    std::int32_t pendingNotches_ = 0;
 };
 
 }  // namespace

@@ -24,7 +24,7 @@ class VirtualRun final : public RunContext {
     double speedFactor() override { return speedFactor_; }
     bool stopRequested() override { return false; }
     void deliverNotch(WheelDirection) override {}
-    void sleepTick() override { now_ += kTickPauseUs; }
+    void sleepMicros(std::int64_t pauseUs) override { now_ += pauseUs; }
 
   private:
     std::int64_t now_;
