@@ -35,9 +35,13 @@ std::uint32_t BurstDetector::startRun() noexcept {
 
 ReportResult BurstDetector::handleMouseReport(std::string_view deviceName, const MouseReport& report,
                                               std::int64_t nowUs, const EngineParameters& parameters) {
-    currentDevice_.assign(deviceName);
+    // The two steps that may need memory come first, so a report that cannot have it changes nothing: room
+    // for the device's name, then its map entry. Once the name has been held, the same device needs neither
+    // again.
+    if (currentDevice_ != deviceName) currentDevice_.reserve(deviceName.size());
     auto entry = counters_.find(deviceName);
     if (entry == counters_.end()) entry = counters_.emplace(std::string(deviceName), WheelCounters{}).first;
+    currentDevice_.assign(deviceName);  // fits: no allocation from here on
 
     // Motion counts only while a run may go on; each axis is tested on its own.
     if (!stopRequested()) {

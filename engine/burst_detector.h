@@ -55,7 +55,8 @@ struct BurstEvaluation {
 
 class BurstDetector {
   public:
-    // Handles one report of a supported device, after the parameters were recomputed for it.
+    // Handles one report of a supported device, after the parameters were recomputed for it. Out of memory
+    // for a new device's name or counters, it throws std::bad_alloc and has changed nothing.
     ReportResult handleMouseReport(std::string_view deviceName, const MouseReport& report, std::int64_t nowUs,
                                    const EngineParameters& parameters);
 

@@ -15,7 +15,9 @@ bool isImmersiveWindowClass(std::u16string_view className) noexcept {
 
 DeliveryTarget captureTarget(DeliveryPlatform& platform) {
     const ScreenPoint at = platform.cursorPos();
-    return {platform.windowFromPoint(at), pointParam(at.x, at.y)};
+    const WindowRef window = platform.windowFromPoint(at);
+    const ScreenPoint seen = platform.pointSeenBy(window, at);
+    return {window, pointParam(seen.x, seen.y)};
 }
 
 void deliverNotch(DeliveryPlatform& platform, const DeliveryTarget& target, WheelDirection direction,

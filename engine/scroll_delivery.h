@@ -58,7 +58,7 @@ struct ScreenPoint {
 
 struct DeliveryTarget {
     WindowRef window = 0;
-    std::uint32_t pointParam = 0;
+    std::uint32_t pointParam = 0;  // the cursor at the run's start, as the window sees the screen
 };
 
 // The window-system calls that delivery makes, as a run's worker sees them.
@@ -67,13 +67,19 @@ class DeliveryPlatform {
     virtual ~DeliveryPlatform() = default;
     virtual ScreenPoint cursorPos() = 0;
     virtual WindowRef windowFromPoint(ScreenPoint point) = 0;
+    // A point of the screen, as read by the engine (which is DPI aware), in the coordinates window sees: a
+    // window that is not DPI aware on a scaled monitor sees the screen scaled. The point itself where
+    // window sees the screen as it is, or where the conversion fails.
+    virtual ScreenPoint pointSeenBy(WindowRef window, ScreenPoint point) = 0;
     // Writes the class name of window into buffer and returns the part written; empty when it cannot be read.
     virtual std::u16string_view className(WindowRef window, char16_t (&buffer)[kMaxClassName + 1]) = 0;
     virtual void postWheel(WindowRef window, std::uint32_t wParam, std::uint32_t lParam) = 0;
     virtual void injectWheel(std::int32_t delta) = 0;
 };
 
-// Captured once at a run's start and used for all of its notches.
+// Captured once at a run's start and used for all of its notches. The point goes to the window in its own
+// coordinates: the system converts the wheel input it delivers itself for each window, but not a posted
+// message.
 DeliveryTarget captureTarget(DeliveryPlatform& platform);
 
 // Posts one notch to the captured window and, when the window now under the cursor is a shell or app-host

@@ -2,20 +2,25 @@
 
 namespace kiv::engine {
 
-ScrollEngine::ScrollEngine() {
+ScrollEngine::ScrollEngine(const DeviceProfile* alsoServeForTests) {
     profiles_.addProfile(supportedMouseProfile());
+    if (alsoServeForTests) profiles_.addProfile(*alsoServeForTests);
 }
 
 ReportResult ScrollEngine::onMouseReport(std::string& interfaceName, const MouseReport& report,
                                          std::int64_t nowUs) {
     const DeviceProfile* profile = profiles_.matchDevice(interfaceName);
     if (!profile) return {};
-    currentProfile_.store(profile, std::memory_order_release);
     const EngineParameters p = computeParameters(settings_.threshold.load(std::memory_order_relaxed),
                                                  settings_.speed.load(std::memory_order_relaxed),
                                                  settings_.stop.load(std::memory_order_relaxed), *profile);
+    // The detector works with the parameters just computed. It is also the one step that can fail (out of
+    // memory for a new device), and does so before it changes anything; the current profile and the shared
+    // parameters follow only a report that it took, so a report that fails is dropped whole.
+    const ReportResult result = detector_.handleMouseReport(interfaceName, report, nowUs, p);
+    currentProfile_.store(profile, std::memory_order_release);
     parameters_.store(p);
-    return detector_.handleMouseReport(interfaceName, report, nowUs, p);
+    return result;
 }
 
 BurstEvaluation ScrollEngine::onQuietTimer() {

@@ -25,12 +25,15 @@ struct SettingsReads {
 
 class ScrollEngine {
   public:
-    // Fills the profile table with the supported mouse.
-    ScrollEngine();
+    // Fills the profile table with the supported mouse. Test programs built on the engine may have it serve
+    // one more device with the given profile (the virtual mouse of the system they run on); the product
+    // passes none.
+    explicit ScrollEngine(const DeviceProfile* alsoServeForTests = nullptr);
 
     // One raw mouse report. A device without a profile changes nothing at all; for a supported one the
     // parameters are recomputed from the current settings before the detector sees the report.
-    // interfaceName is upper-cased in place.
+    // interfaceName is upper-cased in place. Out of memory for a new device, it throws std::bad_alloc and
+    // the report has changed nothing.
     ReportResult onMouseReport(std::string& interfaceName, const MouseReport& report, std::int64_t nowUs);
     BurstEvaluation onQuietTimer();
     void onKeyboardReport(std::uint16_t makeCode, std::uint16_t flags) noexcept {

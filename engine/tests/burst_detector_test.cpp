@@ -161,12 +161,12 @@ TEST_F(BurstDetectorTest, WheelFlagWithAnotherButtonIsNotAWheelReport) {
 
 TEST_F(BurstDetectorTest, DisabledEvaluatesButStartsNoRun) {
     auto run = startRun();
-    // A run that is already going is not stopped by the change of the setting.
-    EXPECT_FALSE(detector.stopSignal(run.runId).requested());
     auto e = burst({200000, 210000, 220000}, 120, /*enabled=*/false);
     EXPECT_EQ(e.notches, 3);
     EXPECT_FALSE(e.rate);
     EXPECT_FALSE(e.run);
+    EXPECT_TRUE(detector.stopSignal(run.runId).requested())
+        << "the burst's own wheel reports stopped the running run, as every wheel report does";
 }
 
 TEST_F(BurstDetectorTest, WheelReportDuringARunStopsIt) {

@@ -76,8 +76,16 @@ class FakeDesktop : public DeliveryPlatform {
     };
     std::vector<Post> posts;
     std::vector<std::int32_t> injected;
+    std::map<WindowRef, int> scalePercentOf;  // windows that see the screen scaled (not DPI aware)
+    std::vector<std::pair<WindowRef, ScreenPoint>> conversions;
 
     ScreenPoint cursorPos() override { return cursor; }
+    ScreenPoint pointSeenBy(WindowRef w, ScreenPoint p) override {
+        conversions.push_back({w, p});
+        auto it = scalePercentOf.find(w);
+        if (it == scalePercentOf.end()) return p;
+        return {p.x * 100 / it->second, p.y * 100 / it->second};
+    }
     WindowRef windowFromPoint(ScreenPoint p) override {
         auto it = windowAt.find({p.x, p.y});
         return it == windowAt.end() ? 0 : it->second;
@@ -132,6 +140,23 @@ TEST_F(DeliveryTest, AppHostWindowGetsThePostAndAnInjectedWheelForEveryNotch) {
     desktop.classOf[0x200] = u"applicationframewindow";
     deliverNotch(desktop, target, WheelDirection::Up, 0);
     EXPECT_EQ(desktop.injected.size(), 3u) << "the name in lower case does not count";
+}
+
+TEST_F(DeliveryTest, PointGoesToTheWindowInTheCoordinatesItSees) {
+    // A window that is not DPI aware on a monitor at 150 %: the engine reads (450, 375) where that window
+    // sees (300, 250).
+    desktop.windowAt[{450, 375}] = 0x300;
+    desktop.scalePercentOf[0x300] = 150;
+    desktop.cursor = {450, 375};
+    const DeliveryTarget target = captureTarget(desktop);
+    ASSERT_EQ(desktop.conversions.size(), 1u);
+    EXPECT_EQ(desktop.conversions[0].first, 0x300u) << "converted for the window under the cursor";
+    EXPECT_EQ(desktop.conversions[0].second.x, 450);
+    EXPECT_EQ(desktop.conversions[0].second.y, 375);
+    EXPECT_EQ(target.pointParam, pointParam(300, 250));
+    deliverNotch(desktop, target, WheelDirection::Up, 0);
+    ASSERT_EQ(desktop.posts.size(), 1u);
+    EXPECT_EQ(desktop.posts[0].lParam, 0x00FA012Cu);
 }
 
 TEST_F(DeliveryTest, NoWindowUnderTheCursorStillPostsAndInjectsNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -72,6 +73,56 @@ TEST(ScrollEngine, EnabledIsOnOnlyForOne) {
         EXPECT_EQ(engine.settings().enabled.load(), on) << value;
         for (std::int64_t t : {1000, 11000, 21000}) (void)feed(engine, mouse(), {kWheelFlag, 120, 0, 0}, t);
         EXPECT_EQ(engine.onQuietTimer().run.has_value(), on) << value;
+    }
+}
+
+// Starts a run with a fast flick of the supported mouse and returns its stop signal.
+RunStopSignal flickIntoARun(ScrollEngine& engine) {
+    for (std::int64_t t : {1000, 16000, 31000}) (void)feed(engine, mouse(), {kWheelFlag, 120, 0, 0}, t);
+    const BurstEvaluation e = engine.onQuietTimer();
+    EXPECT_TRUE(e.run);
+    return engine.detector().stopSignal(e.run ? e.run->runId : 0);
+}
+
+TEST(ScrollEngine, SwitchingOffLeavesARunningRunGoing) {
+    ScrollEngine engine;
+    engine.applyLoadedSettings({.threshold = 7, .speed = 3, .stop = 4, .enabled = 1});
+    const RunStopSignal stop = flickIntoARun(engine);
+    engine.applySettingsChange({.enabled = 0}, engine.watcherCoefficients());
+    EXPECT_FALSE(engine.settings().enabled.load());
+    EXPECT_FALSE(stop.requested());
+    (void)feed(engine, mouse(), {0, 0, 100, 0}, 50000);
+    EXPECT_FALSE(stop.requested()) << "motion below the stop distance";
+}
+
+// Each report is handled with parameters computed from the settings of its own moment, not with those of the
+// report before it or whatever the settings watcher last computed.
+TEST(ScrollEngine, StopChangeTakesEffectWithTheNextReport) {
+    struct Case {
+        const char* what;
+        std::function<void(ScrollEngine&)> change;
+        std::int32_t newStopDistance;
+    };
+    for (const auto& [what, change, newStopDistance] : std::array{
+             // A pass that began its wait before the first supported report uses the fallback
+             // coefficients: Stop 5 gives 3 counts there, 143 with the mouse's profile.
+             Case{"a watcher pass with the fallback coefficients",
+                  [](ScrollEngine& e) { e.applySettingsChange({.stop = 5}, kFallbackCoefficients); }, 143},
+             Case{"a pass with the profile's coefficients",
+                  [](ScrollEngine& e) { e.applySettingsChange({.stop = 5}, e.watcherCoefficients()); }, 143},
+             Case{"a setting that no pass has computed yet",
+                  [](ScrollEngine& e) { e.applyLoadedSettings({.stop = 5}); }, 143},
+             Case{"a larger distance", [](ScrollEngine& e) { e.applyLoadedSettings({.stop = 3}); }, 285}}) {
+        SCOPED_TRACE(what);
+        ScrollEngine engine;
+        engine.applyLoadedSettings({.threshold = 7, .speed = 3, .stop = 4, .enabled = 1});
+        const RunStopSignal stop = flickIntoARun(engine);
+        change(engine);
+        (void)feed(engine, mouse(), {0, 0, 0, newStopDistance - 1}, 40000);
+        EXPECT_FALSE(stop.requested()) << "one count short of the new distance";
+        EXPECT_EQ(engine.parameters().load().stopDistance, newStopDistance);
+        (void)feed(engine, mouse(), {0, 0, 0, 1}, 41000);
+        EXPECT_TRUE(stop.requested()) << "exactly the new distance";
     }
 }
 

@@ -23,6 +23,14 @@ WindowRef Win32Delivery::windowFromPoint(ScreenPoint point) {
     return reinterpret_cast<WindowRef>(WindowFromPoint(POINT{point.x, point.y}));
 }
 
+ScreenPoint Win32Delivery::pointSeenBy(WindowRef window, ScreenPoint point) {
+    // The engine reads the cursor in physical pixels; a window that is not DPI aware on a scaled monitor
+    // works in scaled ones, and a posted message is not converted for it.
+    POINT seen{point.x, point.y};
+    if (!window || !PhysicalToLogicalPointForPerMonitorDPI(toHwnd(window), &seen)) return point;
+    return {seen.x, seen.y};
+}
+
 std::u16string_view Win32Delivery::className(WindowRef window, char16_t (&buffer)[kMaxClassName + 1]) {
     if (!window) return {};
     const int length = GetClassNameW(toHwnd(window), reinterpret_cast<wchar_t*>(buffer),
