@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/burst_detector.h"
 #include "engine/momentum_run.h"
@@ -13,6 +14,10 @@ namespace kiv::engine::win32 {
 class EngineObserver {
   public:
     virtual ~EngineObserver() = default;
+    // Every mouse report that was read, with the device name as read (empty where it could not be), before
+    // the engine sees it.
+    virtual void onMouseReport(const MouseReport& /*report*/, std::string_view /*deviceName*/,
+                               std::int64_t /*nowUs*/) {}
     virtual void onEvaluation(const BurstEvaluation& evaluation, std::int64_t nowUs) = 0;
     virtual void onRunStart(const RunRequest& request, std::int64_t nowUs) = 0;
     virtual void onTick(std::uint32_t runId, std::int64_t nowUs, std::int32_t notches) = 0;

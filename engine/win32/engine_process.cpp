@@ -17,9 +17,9 @@ std::unique_ptr<EngineWindow> makeEngineWindow(EngineServices& services) {
 
 }  // namespace
 
-int runEngineProcess(std::string_view commandLine, EngineWindowFactory makeWindow, EngineObserver* observer) {
+int runEngineProcess(std::string_view commandLine, const EngineTestHooks& hooks) {
     // Never freed: a run's worker may still be ticking while the process ends.
-    auto* services = new (std::nothrow) EngineServices(observer);
+    auto* services = new (std::nothrow) EngineServices(hooks.observer, hooks.alsoServe);
     if (!services) return 0;
 
     const HWND running = FindWindowA(kEngineWindowClass, kEngineWindowTitle);
@@ -36,7 +36,8 @@ int runEngineProcess(std::string_view commandLine, EngineWindowFactory makeWindo
 
     optOutOfTimerResolutionThrottling();
 
-    std::unique_ptr<EngineWindow> window = (makeWindow ? makeWindow : &makeEngineWindow)(*services);
+    std::unique_ptr<EngineWindow> window =
+        (hooks.makeWindow ? hooks.makeWindow : &makeEngineWindow)(*services);
     if (!window) return 0;
     window->create();
     services->clock.start();

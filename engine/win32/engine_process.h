@@ -18,8 +18,9 @@ namespace kiv::engine::win32 {
 // Everything the engine shares between its threads. It lives as long as the process: run workers are never
 // waited for, so nothing they use may go away before the process ends.
 struct EngineServices {
-    explicit EngineServices(EngineObserver* engineObserver = nullptr) noexcept
+    EngineServices(EngineObserver* engineObserver, const DeviceProfile* alsoServeForTests) noexcept
         : observer(engineObserver),
+          engine(alsoServeForTests),
           runs(engine, clock, delivery, engineObserver),
           settings(engine),
           watcher(settings) {}
@@ -37,9 +38,15 @@ struct EngineServices {
 // kind.
 using EngineWindowFactory = std::unique_ptr<EngineWindow> (*)(EngineServices& services);
 
+// What the test programs built on the engine change in it; the program itself passes none.
+struct EngineTestHooks {
+    EngineWindowFactory makeWindow = nullptr;
+    EngineObserver* observer = nullptr;
+    const DeviceProfile* alsoServe = nullptr;  // one more device the engine takes reports of
+};
+
 // The whole life of the engine program for the command-line text after the program name; returns its exit
 // code.
-int runEngineProcess(std::string_view commandLine, EngineWindowFactory makeWindow = nullptr,
-                     EngineObserver* observer = nullptr);
+int runEngineProcess(std::string_view commandLine, const EngineTestHooks& hooks = {});
 
 }  // namespace kiv::engine::win32

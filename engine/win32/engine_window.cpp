@@ -34,7 +34,9 @@ bool EngineWindow::create() noexcept {
                                 WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, CW_USEDEFAULT,
                                 CW_USEDEFAULT, 400, 200);
     if (!window) return false;
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // Above all non-topmost windows, but never active: the hidden engine must not take the keyboard from
+    // the window the user works in when it starts.
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return true;
 }
 
@@ -110,12 +112,12 @@ LRESULT EngineWindow::onEndSession(UINT msg, WPARAM wp, LPARAM lp) noexcept {
 LRESULT EngineWindow::onInput(WPARAM wp, LPARAM lp) noexcept {
     const auto handle = reinterpret_cast<HRAWINPUT>(lp);
     UINT size = 0;
-    if (GetRawInputData(handle, RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER)) != 0 || size == 0)
-        return defaultProcedure(WM_INPUT, wp, lp);
+    if (readRawInput(handle, nullptr, &size) != 0 || size == 0) return defaultProcedure(WM_INPUT, wp, lp);
     std::unique_ptr<std::byte[]> buffer(new (std::nothrow) std::byte[size]);
     if (!buffer) return 0;
     UINT read = size;
-    if (GetRawInputData(handle, RID_INPUT, buffer.get(), &read, sizeof(RAWINPUTHEADER)) != size)
+    // A record that does not even hold its header has no type and no device: skipped like an unreadable one.
+    if (readRawInput(handle, buffer.get(), &read) != size || size < sizeof(RAWINPUTHEADER))
         return defaultProcedure(WM_INPUT, wp, lp);
     const auto& input = *reinterpret_cast<const RAWINPUT*>(buffer.get());
     char name[kDeviceNameChars];
@@ -124,10 +126,18 @@ LRESULT EngineWindow::onInput(WPARAM wp, LPARAM lp) noexcept {
     return defaultProcedure(WM_INPUT, wp, lp);
 }
 
-std::string_view deviceNameOf(HANDLE device, char (&buffer)[kDeviceNameChars]) noexcept {
+UINT EngineWindow::readRawInput(HRAWINPUT input, void* data, UINT* size) noexcept {
+    return GetRawInputData(input, RID_INPUT, data, size, sizeof(RAWINPUTHEADER));
+}
+
+UINT EngineWindow::readDeviceName(HANDLE device, char* name, UINT* chars) noexcept {
+    return GetRawInputDeviceInfoA(device, RIDI_DEVICENAME, name, chars);
+}
+
+std::string_view EngineWindow::deviceNameOf(HANDLE device, char (&buffer)[kDeviceNameChars]) noexcept {
     std::fill(std::begin(buffer), std::end(buffer), '\0');
     UINT chars = kDeviceNameChars;
-    const UINT copied = GetRawInputDeviceInfoA(device, RIDI_DEVICENAME, buffer, &chars);
+    const UINT copied = readDeviceName(device, buffer, &chars);
     // No device (injected input) or a name of kDeviceNameChars characters or more: the name stays empty.
     if (copied == static_cast<UINT>(-1) || copied == 0 || copied > kDeviceNameChars) return {};
     buffer[kDeviceNameChars - 1] = '\0';
@@ -157,10 +167,12 @@ void EngineWindow::handleMouseReport(const RAWMOUSE& mouse, std::string_view dev
     report.wheelDelta = static_cast<std::int16_t>(mouse.usButtonData);
     report.dx = mouse.lLastX;
     report.dy = mouse.lLastY;
+    const std::int64_t nowUs = clock_.nowMicros();
+    if (observer_) observer_->onMouseReport(report, deviceName, nowUs);
     try {
         // One buffer for every report's name: once it has held the device's name, no report allocates.
         reportName_.assign(deviceName);
-        if (engine_.onMouseReport(reportName_, report, clock_.nowMicros()).rearmQuietTimer) rearmQuietTimer();
+        if (engine_.onMouseReport(reportName_, report, nowUs).rearmQuietTimer) rearmQuietTimer();
     } catch (const std::bad_alloc&) {
         // Out of memory for the name or for a new device's counters: the report is dropped, the engine goes
         // on.

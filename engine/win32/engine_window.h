@@ -29,20 +29,22 @@ class EngineWindow : public win::WindowBase {
                  EngineObserver* observer = nullptr) noexcept
         : engine_(engine), runs_(runs), clock_(clock), observer_(observer) {}
 
-    // Registers the class, creates the window and places it above all non-topmost windows.
+    // Registers the class, creates the window and places it above all non-topmost windows, without
+    // activating it.
     bool create() noexcept;
     // Mouse and keyboard, also while the engine is not in the foreground.
     void registerRawInput() noexcept;
     // Hides the window for good and updates it.
     void hide() noexcept;
 
-    // The road of one raw report after it has been read from the system: the WM_INPUT handler calls it, and
-    // so does the replay driver of the tests. size is the number of bytes of input that were read; deviceName
-    // is the interface name of the report's device, empty where it could not be read.
-    void handleRawReport(const RAWINPUT& input, UINT size, std::string_view deviceName) noexcept;
-
   protected:
     LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept override;
+
+    // The two reads of raw input, as GetRawInputData (RID_INPUT) and GetRawInputDeviceInfoA (RIDI_DEVICENAME)
+    // make them. A test program may stand in for them to hand the window records the system cannot produce
+    // (a short record, a name too long for the buffer); everything after the reads stays the window's own.
+    virtual UINT readRawInput(HRAWINPUT input, void* data, UINT* size) noexcept;
+    virtual UINT readDeviceName(HANDLE device, char* name, UINT* chars) noexcept;
 
   private:
     LRESULT onDestroy() noexcept;
@@ -54,7 +56,13 @@ class EngineWindow : public win::WindowBase {
     LRESULT onCommand(WPARAM wp, LPARAM lp) noexcept;
     LRESULT onTimer(WPARAM wp, LPARAM lp) noexcept;
 
+    // The road of one raw report after it has been read: size is the number of bytes read, at least a
+    // header's; deviceName is the interface name of the report's device, empty where it could not be read.
+    void handleRawReport(const RAWINPUT& input, UINT size, std::string_view deviceName) noexcept;
     void handleMouseReport(const RAWMOUSE& mouse, std::string_view deviceName) noexcept;
+    // Reads the interface name of a raw-input device into buffer; empty when it cannot be read or does not
+    // fit.
+    std::string_view deviceNameOf(HANDLE device, char (&buffer)[kDeviceNameChars]) noexcept;
     void rearmQuietTimer() noexcept;
 
     ScrollEngine& engine_;
@@ -63,8 +71,5 @@ class EngineWindow : public win::WindowBase {
     EngineObserver* observer_;
     std::string reportName_;  // the name handed to the engine, upper-cased there in place
 };
-
-// Reads the interface name of a raw-input device into buffer; empty when it cannot be read or does not fit.
-std::string_view deviceNameOf(HANDLE device, char (&buffer)[kDeviceNameChars]) noexcept;
 
 }  // namespace kiv::engine::win32

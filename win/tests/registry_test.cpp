@@ -60,10 +60,17 @@ TEST_F(RegistryTest, ReadAcceptsOnlyDwordValues) {
         ERROR_SUCCESS);
     const BYTE shortData[2] = {7, 0};
     ASSERT_EQ(RegSetValueExA(key.get(), "Short", 0, REG_BINARY, shortData, sizeof shortData), ERROR_SUCCESS);
+    const BYTE fourBytes[4] = {7, 0, 0, 0};
+    ASSERT_EQ(RegSetValueExA(key.get(), "Binary", 0, REG_BINARY, fourBytes, sizeof fourBytes), ERROR_SUCCESS);
 
     EXPECT_EQ(registry::readDword(HKEY_CURRENT_USER, path(), "Text"), std::nullopt);
     EXPECT_EQ(registry::readDword(HKEY_CURRENT_USER, path(), "Qword"), std::nullopt);
     EXPECT_EQ(registry::readDword(HKEY_CURRENT_USER, path(), "Short"), std::nullopt);
+    EXPECT_EQ(registry::readDword(HKEY_CURRENT_USER, path(), "Binary"), std::nullopt)
+        << "four bytes, not a DWORD";
+    EXPECT_EQ(
+        registry::readDword(HKEY_CURRENT_USER, std::wstring(path_.begin(), path_.end()).c_str(), L"Binary"),
+        std::nullopt);
     EXPECT_EQ(registry::readDword(HKEY_CURRENT_USER, path(), "Missing"), std::nullopt);
     EXPECT_EQ(registry::readDword(HKEY_CURRENT_USER, "Software\\KivTests\\no-such-key", "Speed"),
               std::nullopt);

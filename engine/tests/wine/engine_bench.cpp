@@ -16,21 +16,6 @@ using namespace kiv::engine::testing;
 
 namespace {
 
-// The same run on a virtual clock: the first tick when the real one came, then exactly one pause per tick.
-class VirtualRun final : public RunContext {
-  public:
-    VirtualRun(std::int64_t firstTickUs, double speedFactor) : now_(firstTickUs), speedFactor_(speedFactor) {}
-    std::int64_t nowMicros() override { return now_; }
-    double speedFactor() override { return speedFactor_; }
-    bool stopRequested() override { return false; }
-    void deliverNotch(WheelDirection) override {}
-    void sleepMicros(std::int64_t pauseUs) override { now_ += pauseUs; }
-
-  private:
-    std::int64_t now_;
-    double speedFactor_;
-};
-
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
@@ -78,7 +63,7 @@ int main() {
 
         RunRequest request{static_cast<WheelDirection>(run.direction), run.requestStartUs, run.velocity,
                            run.runId};
-        VirtualRun virtualRun(ticks.empty() ? run.requestStartUs : ticks.front(), speedFactor);
+        ExactBeatRun virtualRun(ticks.empty() ? run.requestStartUs : ticks.front(), speedFactor);
         const RunOutcome sim = runMomentum(request, virtualRun);
         delivered += run.notches;
         simulated += sim.notches;

@@ -133,6 +133,31 @@ TEST_F(EngineProcessTest, RestartRequestIsAcknowledgedAndTheEngineStays) {
     EXPECT_TRUE(engine.running());
 }
 
+// The engine starts while the user works in another window (at logon, for instance): it must not take the
+// foreground, and with it the keyboard, for its hidden window.
+TEST_F(EngineProcessTest, StartLeavesTheForegroundWindowAlone) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KivForegroundWindow";
+    RegisterClassExA(&wc);
+    const HWND user =
+        CreateWindowExA(0, wc.lpszClassName, "the user's window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                        300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(waitUntil([&] {
+        if (GetForegroundWindow() != user) SetForegroundWindow(user);
+        return GetForegroundWindow() == user;
+    }));
+    auto engine = startEngine();
+    // Once its message loop answers, the engine has made, placed and hidden its window.
+    DWORD_PTR result = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(findEngine(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result));
+    EXPECT_EQ(GetForegroundWindow(), user);
+    DestroyWindow(user);
+}
+
 TEST_F(EngineProcessTest, StartWithoutTheSettingsKeyCreatesItEmpty) {
     RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey);
     ASSERT_FALSE(kiv::win::registry::openKey(HKEY_CURRENT_USER, kSettingsKey, KEY_READ));

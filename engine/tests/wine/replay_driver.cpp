@@ -1,12 +1,15 @@
 // KivScrollReplay (tests only, not shipped): the engine program with an engine window that also takes a trace
-// of reports by WM_COPYDATA and plays it, at the trace's times, into the road a report takes after
-// GetRawInputData. Everything else (single instance, registry, watcher, quiet timer, run workers, delivery)
-// is the engine's own.
+// of reports by WM_COPYDATA and plays it, at the trace's times, through the window's own WM_INPUT handling:
+// only the two raw-input reads are answered from the trace. Real raw input takes the real road; the engine
+// here also serves the virtual mouse of Wine, whose reports X pointer events become. Everything else (single
+// instance, registry, watcher, quiet timer, run workers, delivery) is the engine's own.
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/win32/engine_process.h"
@@ -19,11 +22,23 @@ using namespace kiv::engine::replay;
 
 namespace {
 
-SharedRecord<ReplayLog> replayLog;
+// Never destroyed: a run's worker may still write into the log while the process ends.
+SharedRecord<ReplayLog>& replayLog = *new SharedRecord<ReplayLog>;
+
+const DeviceProfile kWineMouse = wineMouseProfile();
 
 // Writes every decision into the shared log; no allocation, no lock.
 class LogObserver final : public EngineObserver {
   public:
+    void onMouseReport(const MouseReport& r, std::string_view name, std::int64_t nowUs) override {
+        const std::uint32_t i = replayLog->reports.load();
+        if (i >= ReplayLog::kMaxReports) return;
+        auto& report = replayLog->report[i];
+        report = {nowUs, r.buttonFlags, r.wheelDelta, r.dx, r.dy, static_cast<std::uint32_t>(name.size()),
+                  {}};
+        name.copy(report.name, std::min(name.size(), sizeof report.name - 1));
+        replayLog->reports.store(i + 1);
+    }
     void onEvaluation(const BurstEvaluation& e, std::int64_t nowUs) override {
         const std::uint32_t i = replayLog->evaluations.load();
         if (i >= ReplayLog::kMaxEvaluations) return;
@@ -40,6 +55,7 @@ class LogObserver final : public EngineObserver {
     void onTick(std::uint32_t runId, std::int64_t nowUs, std::int32_t notches) override {
         const std::uint32_t i = replayLog->ticks.fetch_add(1);
         if (i < ReplayLog::kMaxTicks) replayLog->tick[i] = {runId, nowUs, notches};
+        if (runId == replayLog->stallRunId.load()) stall();
     }
     void onRunEnd(std::uint32_t runId, const RunOutcome& outcome, std::int64_t nowUs) override {
         const std::uint32_t started = std::min(replayLog->runsStarted.load(), ReplayLog::kMaxRuns);
@@ -53,9 +69,20 @@ class LogObserver final : public EngineObserver {
         }
         replayLog->runsEnded.fetch_add(1);
     }
+
+  private:
+    // Holds the worker, as a system that does not schedule it would, until the test's later run has started.
+    static void stall() noexcept {
+        const DWORD deadline = GetTickCount() + 10000;
+        while (replayLog->runsStarted.load() < replayLog->stallUntilRuns.load() &&
+               static_cast<LONG>(deadline - GetTickCount()) > 0)
+            Sleep(1);
+        replayLog->stallRunId.store(0);
+    }
 };
 
-LogObserver observer;
+// Never destroyed, as the log it writes to.
+LogObserver& observer = *new LogObserver;
 
 constexpr std::int64_t kPlaybackLeadUs = 30000;
 
@@ -90,7 +117,9 @@ class ReplayWindow final : public EngineWindow {
         const std::size_t count = std::min<std::size_t>(data->cbData / sizeof(TraceEntry), kMaxTrace);
         trace_.assign(static_cast<const TraceEntry*>(data->lpData),
                       static_cast<const TraceEntry*>(data->lpData) + count);
-        playBase_ = replayLog->played.load();
+        // Entries are numbered across traces, so an entry still waiting in the queue keeps its own slot.
+        playBase_ = entriesAccepted_;
+        entriesAccepted_ += static_cast<std::uint32_t>(count);
         // A lead-in, so that the reply to this message is out before the first report is due.
         playStartUs_ = services_.clock.nowMicros() + kPlaybackLeadUs;
         feeder_.reset(CreateThread(nullptr, 0, &ReplayWindow::feed, this, 0, nullptr));
@@ -105,17 +134,21 @@ class ReplayWindow final : public EngineWindow {
             for (std::int64_t now = self->services_.clock.nowMicros(); now < due;
                  now = self->services_.clock.nowMicros())
                 Sleep(due - now > 2000 ? 1 : 0);
+            const std::uint32_t slot = self->playBase_ + static_cast<std::uint32_t>(i);
+            if (slot < kMaxTrace) replayLog->dueUs[slot] = due;
             PostMessageA(self->hwnd(), kPlayMessage, i, 0);
         }
         return 0;
     }
 
+    // Hands the entry to the window's WM_INPUT handling as the system would hand over a report of its own.
     LRESULT onPlay(WPARAM index) noexcept {
         if (index >= trace_.size()) return 0;
         const TraceEntry& entry = trace_[index];
         RAWINPUT input{};
         input.header.dwType = entry.type;
-        input.header.dwSize = sizeof input;
+        input.header.dwSize = entry.recordSize ? entry.recordSize : sizeof input;
+        input.header.hDevice = kPlayedDevice;
         if (entry.type == RIM_TYPEKEYBOARD) {
             input.data.keyboard.MakeCode = entry.makeCode;
             input.data.keyboard.Flags = entry.keyFlags;
@@ -127,11 +160,40 @@ class ReplayWindow final : public EngineWindow {
         }
         const std::uint32_t slot = playBase_ + static_cast<std::uint32_t>(index);
         if (slot < kMaxTrace) replayLog->playedUs[slot] = services_.clock.nowMicros();
-        char name[kTraceNameChars + 1] = {};
-        std::memcpy(name, entry.deviceName, kTraceNameChars);
-        handleRawReport(input, sizeof input, name);
+        std::memcpy(playedName_, entry.deviceName, kTraceNameChars);
+        playedName_[kTraceNameChars] = '\0';
+        played_ = &input;
+        EngineWindow::onMessage(WM_INPUT, RIM_INPUTSINK, reinterpret_cast<LPARAM>(kPlayedInput));
+        played_ = nullptr;
         replayLog->played.fetch_add(1);
         return 0;
+    }
+
+    // GetRawInputData for the played record: its size first, then the record, as the system answers.
+    UINT readRawInput(HRAWINPUT input, void* data, UINT* size) noexcept override {
+        if (!played_ || input != kPlayedInput) return EngineWindow::readRawInput(input, data, size);
+        const UINT recordSize = played_->header.dwSize;
+        if (!data) {
+            *size = recordSize;
+            return 0;
+        }
+        if (*size < recordSize) return static_cast<UINT>(-1);
+        std::memcpy(data, played_, std::min<UINT>(recordSize, sizeof *played_));
+        return recordSize;
+    }
+
+    // GetRawInputDeviceInfoA for the played record's device: the name with its terminator if it fits, else
+    // -1 and the size it needs, as the system answers; an empty name is a device without one.
+    UINT readDeviceName(HANDLE device, char* name, UINT* chars) noexcept override {
+        if (!played_ || device != kPlayedDevice) return EngineWindow::readDeviceName(device, name, chars);
+        const std::size_t length = std::strlen(playedName_);
+        if (length == 0) return static_cast<UINT>(-1);
+        if (*chars < length + 1) {
+            *chars = static_cast<UINT>(length + 1);
+            return static_cast<UINT>(-1);
+        }
+        std::memcpy(name, playedName_, length + 1);
+        return static_cast<UINT>(length + 1);
     }
 
     LRESULT onQuery(WPARAM what) noexcept {
@@ -142,14 +204,23 @@ class ReplayWindow final : public EngineWindow {
                 return services_.settings.passes();
             case kQuerySpeedFactor1000:
                 return static_cast<LRESULT>(services_.engine.parameters().speedFactor() * 1000.0);
+            case kQueryStop:
+                return static_cast<LRESULT>(services_.engine.settings().stop.load());
             default:
                 return -1;
         }
     }
 
+    // Stand for a record and a device of the system while a trace entry is played; never handed out by it.
+    inline static const auto kPlayedInput = reinterpret_cast<HRAWINPUT>(std::uintptr_t{0x4B495200});
+    inline static const auto kPlayedDevice = reinterpret_cast<HANDLE>(std::uintptr_t{0x4B495201});
+
     EngineServices& services_;
+    const RAWINPUT* played_ = nullptr;
+    char playedName_[kTraceNameChars + 1] = {};
     std::vector<TraceEntry> trace_;
     std::uint32_t playBase_ = 0;
+    std::uint32_t entriesAccepted_ = 0;
     std::int64_t playStartUs_ = 0;
     kiv::win::unique_handle feeder_;
 };
@@ -164,5 +235,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     char name[64];
     replayLogName(GetCurrentProcessId(), name);
     if (!replayLog.create(name)) return 3;
-    return runEngineProcess(commandLine ? commandLine : "", &makeReplayWindow, &observer);
+    return runEngineProcess(
+        commandLine ? commandLine : "",
+        {.makeWindow = &makeReplayWindow, .observer = &observer, .alsoServe = &kWineMouse});
 }

@@ -1,5 +1,6 @@
 #include "replay_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kiv::engine::testing {
@@ -30,15 +31,18 @@ std::vector<TraceEntry> flick(std::int64_t atUs, std::int16_t delta) {
 }
 
 bool ReplaySetting::start(std::uint32_t enabled, std::uint32_t threshold, std::uint32_t speed,
-                          std::uint32_t stop) {
+                          std::uint32_t stop, const std::string& targetArguments) {
     quitEngine();
     writeSettings(enabled, threshold, speed, stop);
 
-    target_ = ChildProcess::start(siblingProgram("KivWheelTarget.exe"), "");
+    target_ = ChildProcess::start(siblingProgram("KivWheelTarget.exe"), targetArguments);
     char name[64];
     wheelLogName(target_.pid(), name);
     if (!waitUntil([&] { return wheelLog_.open(name) && wheelLog_->ready.load() == 1; })) return false;
-    cursor_ = {(wheelLog_->left + wheelLog_->right) / 2, (wheelLog_->top + wheelLog_->bottom) / 2};
+    // The window's rectangle as this (DPI aware) process sees the screen: the target's own may be scaled.
+    RECT rect{};
+    if (!GetWindowRect(targetWindow(), &rect)) return false;
+    cursor_ = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     SetCursorPos(cursor_.x, cursor_.y);
     if (!waitUntil([&] {
             POINT at{};
@@ -54,15 +58,43 @@ bool ReplaySetting::start(std::uint32_t enabled, std::uint32_t threshold, std::u
     });
 }
 
-void ReplaySetting::end() {
+std::optional<DWORD> ReplaySetting::end() {
+    std::optional<DWORD> driverExit;
     if (driver_) {
         runToEnd(siblingProgram("KivScroll.exe"), "/q");
-        driver_.waitExit(10s);
+        driverExit = driver_.waitExit(10s);
     }
     if (target_) {
-        PostMessageA(FindWindowA("KivWheelTarget", nullptr), WM_CLOSE, 0, 0);
+        PostMessageA(targetWindow(), WM_CLOSE, 0, 0);
         target_.waitExit(10s);
     }
+    return driverExit;
+}
+
+const ReplayLog::Run* ReplaySetting::finishedRun(std::uint32_t n) {
+    if (!waitUntil([&] { return log().runsEnded.load() >= n; }, 20s)) return nullptr;
+    std::int64_t notches = 0;
+    for (std::uint32_t i = 0; i < n; ++i) notches += log().run[i].notches;
+    if (!waitUntil([&] { return wheels().count.load() >= notches; })) return nullptr;
+    return &log().run[n - 1];
+}
+
+std::vector<ReplayLog::Tick> ReplaySetting::ticksOf(std::uint32_t runId) const {
+    std::vector<ReplayLog::Tick> ticks;
+    const std::uint32_t count = std::min(log().ticks.load(), ReplayLog::kMaxTicks);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (log().tick[i].runId == runId) ticks.push_back(log().tick[i]);
+    return ticks;
+}
+
+std::optional<std::int64_t> ReplaySetting::playedAt(std::uint32_t n) const {
+    if (n >= kMaxTrace || log().played.load() <= n) return std::nullopt;
+    return log().playedUs[n];
+}
+
+void ReplaySetting::stallNextTickOf(std::uint32_t runId, std::uint32_t untilRunsStarted) {
+    replayLog_->stallUntilRuns.store(untilRunsStarted);
+    replayLog_->stallRunId.store(runId);
 }
 
 bool ReplaySetting::play(const std::vector<TraceEntry>& trace) {

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "engine/momentum_run.h"
 #include "replay_protocol.h"
 #include "shared_memory.h"
 #include "test_support.h"
@@ -22,19 +24,49 @@ replay::TraceEntry keyReport(std::int64_t atUs, std::uint16_t makeCode, std::uin
 // Three one-notch reports 8 ms apart: well above the trigger at every Threshold.
 std::vector<replay::TraceEntry> flick(std::int64_t atUs, std::int16_t delta = 120);
 
+// A run on a virtual clock with exactly one tick pause after every tick from its first: the figure the core
+// (and kiv-sim) gives for a run.
+class ExactBeatRun final : public RunContext {
+  public:
+    ExactBeatRun(std::int64_t firstTickUs, double speedFactor)
+        : now_(firstTickUs), speedFactor_(speedFactor) {}
+    std::int64_t nowMicros() override { return now_; }
+    double speedFactor() override { return speedFactor_; }
+    bool stopRequested() override { return false; }
+    void deliverNotch(WheelDirection) override {}
+    void sleepMicros(std::int64_t pauseUs) override { now_ += pauseUs; }
+
+  private:
+    std::int64_t now_;
+    double speedFactor_;
+};
+
 class ReplaySetting {
   public:
     // Starts both programs with the given settings in the real settings key; false when either failed.
-    bool start(std::uint32_t enabled, std::uint32_t threshold, std::uint32_t speed, std::uint32_t stop);
-    // Ends both programs: the driver by the engine's quit switch, the target by closing its window.
-    void end();
+    // targetArguments go to the wheel target ("unaware": its window is not DPI aware).
+    bool start(std::uint32_t enabled, std::uint32_t threshold, std::uint32_t speed, std::uint32_t stop,
+               const std::string& targetArguments = "");
+    // Ends both programs: the driver by the engine's quit switch, the target by closing its window. Returns
+    // the driver's exit code; nothing when it did not end in time.
+    std::optional<DWORD> end();
 
     bool play(const std::vector<replay::TraceEntry>& trace);
     std::optional<LRESULT> query(replay::Query what);
+    // The next tick of run runId holds its worker until the driver has started untilRunsStarted runs.
+    void stallNextTickOf(std::uint32_t runId, std::uint32_t untilRunsStarted);
+
+    // Waits for the n-th run to end and for the notches of the first n runs to reach the target.
+    const replay::ReplayLog::Run* finishedRun(std::uint32_t n);
+    // The ticks of one run, in the order they were logged.
+    std::vector<replay::ReplayLog::Tick> ticksOf(std::uint32_t runId) const;
+    // When the n-th trace entry (counted from 0 over every trace played) was handled; nothing until then.
+    std::optional<std::int64_t> playedAt(std::uint32_t n) const;
 
     const replay::ReplayLog& log() const { return *replayLog_.get(); }
     const replay::WheelLog& wheels() const { return *wheelLog_.get(); }
     POINT cursor() const { return cursor_; }
+    HWND targetWindow() const { return FindWindowA("KivWheelTarget", nullptr); }
 
   private:
     ChildProcess target_;

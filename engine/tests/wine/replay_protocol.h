@@ -6,18 +6,25 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/device_profiles.h"
+
 namespace kiv::engine::replay {
 
 // WM_COPYDATA to the driver's engine window with this dwData carries an array of TraceEntry.
 inline constexpr ULONG_PTR kTraceCopyData = 0x4B495652;
 // Sent to the driver's engine window; wParam names what to answer.
 inline constexpr UINT kQueryMessage = WM_APP + 0x31;
-enum Query : WPARAM { kQueryEnabled = 1, kQuerySettingsPasses = 2, kQuerySpeedFactor1000 = 3 };
+enum Query : WPARAM {
+    kQueryEnabled = 1,
+    kQuerySettingsPasses = 2,
+    kQuerySpeedFactor1000 = 3,
+    kQueryStop = 4
+};
 // Posted inside the driver from its feeder thread to its engine window; wParam is the trace entry's index.
 inline constexpr UINT kPlayMessage = WM_APP + 0x32;
 
 inline constexpr std::size_t kTraceNameChars = 320;
-inline constexpr std::size_t kMaxTrace = 256;
+inline constexpr std::size_t kMaxTrace = 1024;
 
 struct TraceEntry {
     std::int64_t atUs = 0;  // from the start of the playback
@@ -28,12 +35,25 @@ struct TraceEntry {
     std::int32_t dy = 0;
     std::uint16_t makeCode = 0;
     std::uint16_t keyFlags = 0;
+    std::uint32_t recordSize =
+        0;  // bytes of the record as the system would hand it over; 0: a whole RAWINPUT
     char deviceName[kTraceNameChars] = {};
 };
 
 // The driver's log, in shared memory named by replayLogName(pid). Slots are taken with fetch_add and filled
 // before the counter of the following stage moves, so a reader that waits for runsEnded sees its run's ticks.
+// The test writes the stall fields: the next tick of run stallRunId then holds its worker until
+// runsStarted reaches stallUntilRuns, as a worker the system did not schedule for a while.
 struct ReplayLog {
+    struct Report {
+        std::int64_t atUs;
+        std::uint16_t buttonFlags;
+        std::int16_t wheelDelta;
+        std::int32_t dx;
+        std::int32_t dy;
+        std::uint32_t nameLength;  // 0: the device's name could not be read
+        char name[96];             // its start
+    };
     struct Evaluation {
         std::int32_t notches;
         std::int64_t elapsedUs;
@@ -60,16 +80,23 @@ struct ReplayLog {
     static constexpr std::uint32_t kMaxEvaluations = 64;
     static constexpr std::uint32_t kMaxRuns = 64;
     static constexpr std::uint32_t kMaxTicks = 16384;
+    static constexpr std::uint32_t kMaxReports = 1024;
 
     std::atomic<std::uint32_t> evaluations;
     std::atomic<std::uint32_t> runsStarted;
     std::atomic<std::uint32_t> runsEnded;
     std::atomic<std::uint32_t> ticks;
     std::atomic<std::uint32_t> played;
+    std::atomic<std::uint32_t> reports;
+    std::atomic<std::uint32_t> stallRunId;
+    std::atomic<std::uint32_t> stallUntilRuns;
     Evaluation evaluation[kMaxEvaluations];
     Run run[kMaxRuns];
     Tick tick[kMaxTicks];
-    std::int64_t playedUs[kMaxTrace];  // when the engine window handled each trace entry
+    // Entries are numbered across the traces of one driver, from 0.
+    std::int64_t dueUs[kMaxTrace];     // when each trace entry was due
+    std::int64_t playedUs[kMaxTrace];  // when the engine window handled it
+    Report report[kMaxReports];        // every mouse report the engine window read, played or real
 };
 
 // The wheel target's log, in shared memory named by wheelLogName(pid).
@@ -84,6 +111,12 @@ struct WheelLog {
     std::int32_t left, top, right, bottom;  // the window's screen rectangle
     Wheel wheel[kMaxWheels];
 };
+
+// Wine's virtual mouse, whose reports X pointer events become: the replay driver serves it with the supported
+// mouse's coefficients.
+inline engine::DeviceProfile wineMouseProfile() {
+    return {"VID_845E&PID_0001", engine::supportedMouseProfile().coefficients};
+}
 
 inline void replayLogName(DWORD pid, char (&name)[64]) {
     wsprintfA(name, "KivScrollReplayLog-%lu", pid);

@@ -73,6 +73,15 @@ TEST_F(SettingsStoreTest, LoadTakesDwordsOfAnyNumberAndNothingOfAnyOtherType) {
     EXPECT_EQ(speed(), 3u);
     EXPECT_EQ(stop(), 100u);
     EXPECT_TRUE(enabled());
+
+    // Four bytes of another type are still not a DWORD: the read names REG_DWORD, not any 32-bit value.
+    const BYTE fourBytes[4] = {0, 0, 0, 0};
+    RegSetValueExA(key.get(), "Enabled", 0, REG_BINARY, fourBytes, sizeof fourBytes);
+    const BYTE sevenBinary[4] = {7, 0, 0, 0};
+    RegSetValueExA(key.get(), "Speed", 0, REG_BINARY, sevenBinary, sizeof sevenBinary);
+    store_.loadSettings();
+    EXPECT_TRUE(enabled()) << "a 4-byte REG_BINARY 0 does not switch hyper-scroll off";
+    EXPECT_EQ(speed(), 3u);
 }
 
 TEST_F(SettingsStoreTest, WatcherFollowsWritesOfAnotherProcessOnePassPerChange) {
@@ -107,6 +116,8 @@ TEST_F(SettingsStoreTest, PassesThatFindNothingNewChangeNothing) {
         std::string regArguments;
     };
     for (const auto& c : {Case{"Speed as text", "add " + regPath() + " /v Speed /t REG_SZ /d 7 /f"},
+                          Case{"Speed as four bytes of REG_BINARY",
+                               "add " + regPath() + " /v Speed /t REG_BINARY /d 07000000 /f"},
                           Case{"a subkey", "add " + regPath() + "\\Child /f"},
                           Case{"an unknown value", "add " + regPath() + " /v Other /t REG_DWORD /d 7 /f"}}) {
         const std::uint32_t passes = store_.passes();

@@ -2,6 +2,8 @@
 // every WM_MOUSEWHEEL it receives into shared memory. Closing it ends the process.
 #include <windows.h>
 
+#include <cstring>
+
 #include "replay_protocol.h"
 #include "shared_memory.h"
 #include "win/window_base.h"
@@ -56,7 +58,11 @@ class TargetWindow final : public kiv::win::WindowBase {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+    // "unaware": a window of an old program that knows nothing of DPI; on a scaled monitor it sees the screen
+    // scaled, and the system converts the wheel input it delivers to it.
+    if (commandLine && std::strcmp(commandLine, "unaware") == 0)
+        SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE);
     char name[64];
     wheelLogName(GetCurrentProcessId(), name);
     if (!wheelLog.create(name)) return 3;

@@ -1,0 +1,161 @@
+// Real input on the whole road: X pointer events that Wine turns into raw input from its virtual mouse, read
+// by the engine window's own WM_INPUT handling (GetRawInputData, the record's size checks, the device's
+// name), matched against the profile the replay driver adds for that mouse, and delivered as notches to a
+// window of another process.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/momentum_run.h"
+#include "engine/scroll_delivery.h"
+#include "engine/scroll_engine.h"
+#include "replay_fixture.h"
+#include "win/testing/x_input.h"
+
+using namespace kiv::engine;
+using namespace kiv::engine::replay;
+using namespace kiv::engine::testing;
+using kiv::win::testing::focusForXInput;
+using kiv::win::testing::xdotool;
+
+namespace {
+
+constexpr std::string_view kWineMouseName = "\\\\?\\HID#VID_845E&PID_0001#";
+// xdotool's wheel-down button, three times 10 ms apart: a flick of three notches in 20 ms.
+constexpr char kFlickDown[] = "click --repeat 3 --delay 10 5";
+
+class RealInputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Threshold 7: a flick of three notches within 40 ms starts a run; Speed 7: long runs; Stop 6: 72
+        // counts.
+        ASSERT_TRUE(setting_.start(1, 7, 7, 6));
+        ASSERT_TRUE(focusForXInput(setting_.targetWindow()));
+    }
+    void TearDown() override { EXPECT_EQ(setting_.end(), DWORD{0}); }
+
+    const ReplayLog& log() const { return setting_.log(); }
+    std::vector<ReplayLog::Report> reports(std::uint16_t buttonFlags) const {
+        std::vector<ReplayLog::Report> found;
+        for (std::uint32_t i = 0; i < std::min(log().reports.load(), ReplayLog::kMaxReports); ++i)
+            if (log().report[i].buttonFlags == buttonFlags) found.push_back(log().report[i]);
+        return found;
+    }
+
+    ReplaySetting setting_;
+};
+
+// X times the clicks itself: a gap of 20 ms or more between two of them makes two bursts of the flick, which
+// shows nothing of the road, and the flick is made again.
+TEST_F(RealInputTest, WheelFlickTakesTheWholeRoadToTheTarget) {
+    const ReplayLog::Run* run = nullptr;
+    std::vector<ReplayLog::Report> wheel;
+    for (int attempt = 1; attempt <= 3 && !run; ++attempt) {
+        const std::size_t before = reports(kWheelFlag).size();
+        ASSERT_TRUE(xdotool(kFlickDown));
+        ASSERT_TRUE(waitUntil([&] {
+            const auto all = reports(kWheelFlag);
+            const std::uint32_t n = log().evaluations.load();
+            return all.size() >= before + 3 && n > 0 && log().evaluation[n - 1].atUs > all.back().atUs;
+        })) << "the flick did not arrive as raw input";
+        const auto all = reports(kWheelFlag);
+        wheel.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        bool oneBurst = wheel.size() == 3;
+        for (std::size_t i = 1; i < wheel.size(); ++i)
+            oneBurst = oneBurst && wheel[i].atUs - wheel[i - 1].atUs < kQuietTimeUs;
+        if (!oneBurst) continue;
+        run = setting_.finishedRun(1);
+        ASSERT_NE(run, nullptr) << "the flick started no run";
+    }
+    ASSERT_NE(run, nullptr) << "no flick arrived as one burst";
+    const std::uint32_t realTurns = static_cast<std::uint32_t>(reports(kWheelFlag).size());
+
+    for (const auto& report : wheel) {
+        EXPECT_EQ(report.wheelDelta, -120);
+        EXPECT_EQ(std::string_view(report.name).substr(0, kWineMouseName.size()), kWineMouseName);
+        EXPECT_EQ(report.nameLength, std::string_view(report.name).size()) << "the whole name was read";
+    }
+    const auto& evaluation = log().evaluation[log().evaluations.load() - 1];
+    EXPECT_EQ(evaluation.notches, 3);
+    EXPECT_EQ(evaluation.runId, run->runId);
+    EXPECT_EQ(run->direction, static_cast<std::int32_t>(WheelDirection::Down));
+    EXPECT_EQ(run->end, static_cast<std::int32_t>(RunEnd::Decayed));
+
+    // The core on the same reports: the same launch, and at the real run's tick times the same notches.
+    const DeviceProfile wineMouse = wineMouseProfile();
+    ScrollEngine core(&wineMouse);
+    core.applyLoadedSettings({.threshold = 7, .speed = 7, .stop = 6, .enabled = 1});
+    for (const auto& report : wheel) {
+        std::string name(report.name);
+        (void)core.onMouseReport(name, {report.buttonFlags, report.wheelDelta, report.dx, report.dy},
+                                 report.atUs);
+    }
+    const BurstEvaluation modelled = core.onQuietTimer();
+    ASSERT_TRUE(modelled.run);
+    EXPECT_EQ(modelled.run->velocity, run->velocity);
+    EXPECT_EQ(modelled.run->startUs, run->requestStartUs);
+    const std::vector<ReplayLog::Tick> ticks = setting_.ticksOf(run->runId);
+    ASSERT_EQ(ticks.size(), static_cast<std::size_t>(run->ticks));
+    MomentumRun model(*modelled.run, 47.0);
+    for (const auto& tick : ticks) EXPECT_EQ(model.tick(tick.atUs, 47.0).notches, tick.notches) << tick.atUs;
+    // On an exact 8 ms beat from the same first tick (the figure kiv-sim gives), one notch more or less, as
+    // long as the machine kept the real run on its beat.
+    bool onTheBeat = true;
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        onTheBeat = onTheBeat && std::llabs(ticks[i].atUs - ticks[i - 1].atUs - kTickPauseUs) <= 1000;
+    ExactBeatRun exact(ticks.front().atUs, 47.0);
+    const RunOutcome want = runMomentum(*modelled.run, exact);
+    if (onTheBeat) {
+        EXPECT_NEAR(static_cast<double>(run->notches), static_cast<double>(want.notches), 1.0);
+    }
+
+    // In the target: the real wheel turns and every notch of the run, all at the point the system gave the
+    // real ones.
+    const WheelLog& wheels = setting_.wheels();
+    ASSERT_TRUE(waitUntil([&] { return wheels.count.load() >= realTurns + run->notches; }));
+    EXPECT_EQ(wheels.count.load(), realTurns + run->notches);
+    for (std::uint32_t i = 0; i < wheels.count.load(); ++i) {
+        EXPECT_EQ(wheels.wheel[i].wParam, 0xFF880000u) << i;
+        EXPECT_EQ(wheels.wheel[i].lParam, wheels.wheel[0].lParam) << i;
+    }
+    EXPECT_EQ(wheels.wheel[0].lParam, pointParam(setting_.cursor().x, setting_.cursor().y));
+}
+
+// Real motion during a run: 40 counts are below the stop distance of Stop 6 (72), 40 more cross it.
+TEST_F(RealInputTest, PointerMotionBeyondTheStopDistanceStopsTheRun) {
+    for (std::uint32_t attempt = 1;; ++attempt) {
+        ASSERT_TRUE(focusForXInput(setting_.targetWindow()));
+        ASSERT_TRUE(xdotool(kFlickDown));
+        ASSERT_TRUE(waitUntil([&] {
+            return log().runsStarted.load() >= attempt &&
+                   !setting_.ticksOf(log().run[attempt - 1].runId).empty();
+        }));
+        // Motion counts from the evaluation that started the run.
+        const std::int64_t countingFrom = log().evaluation[log().evaluations.load() - 1].atUs;
+        auto motionSince = [&] {
+            std::int32_t dy = 0;
+            for (const auto& r : reports(0))
+                if (r.atUs > countingFrom) dy += r.dy;
+            return dy;
+        };
+        ASSERT_TRUE(xdotool("mousemove_relative 0 40"));
+        ASSERT_TRUE(waitUntil([&] { return motionSince() >= 40; }));
+        ASSERT_TRUE(xdotool("mousemove_relative 0 40"));
+        ASSERT_TRUE(waitUntil([&] { return motionSince() >= 80; })) << "the motion did not arrive";
+        const ReplayLog::Run* run = setting_.finishedRun(attempt);
+        ASSERT_NE(run, nullptr);
+        std::int32_t dy = 0;
+        std::int64_t crossedAt = 0;
+        for (const auto& r : reports(0))
+            if (r.atUs > countingFrom && !crossedAt && (dy += r.dy) >= 72) crossedAt = r.atUs;
+        if (run->end == static_cast<std::int32_t>(RunEnd::Decayed) && run->endedUs < crossedAt && attempt < 3)
+            continue;
+        EXPECT_EQ(run->end, static_cast<std::int32_t>(RunEnd::Stopped));
+        EXPECT_GT(run->endedUs, crossedAt) << "stopped only once the motion reached the stop distance";
+        return;
+    }
+}
+
+}  // namespace
