@@ -9,6 +9,12 @@ function(kiv_target_defaults target)
     if(KIV_WINDOWS)
         target_compile_definitions(${target} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
     endif()
+    if(KIV_FUZZ)
+        # Everything a fuzz target links is instrumented, so that coverage guides the search through it too.
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                                                 -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
     if(KIV_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
                                                  -fno-omit-frame-pointer)
@@ -63,7 +69,8 @@ endfunction()
 # A coverage-guided fuzz target of the `fuzz` build (clang's libFuzzer with ASan and UBSan):
 #   kiv_fuzz_target(name SOURCES a.cpp ... LIBS lib ... CORPUS dir)
 # CORPUS is the kept corpus in the source tree; it is only read. New inputs go to build/<preset>/fuzz/<name>.
-# ctest runs each target for KIV_FUZZ_SECONDS; `./kiv fuzz` runs them longer.
+# ctest runs each target for KIV_FUZZ_SECONDS; `./kiv fuzz` runs them longer. The target kiv_fuzz_targets
+# builds them all.
 function(kiv_fuzz_target name)
     if(NOT KIV_FUZZ)
         return()
@@ -74,10 +81,15 @@ function(kiv_fuzz_target name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    if(NOT TARGET kiv_fuzz_targets)
+        add_custom_target(kiv_fuzz_targets)
+    endif()
+    add_dependencies(kiv_fuzz_targets ${name})
     set(work ${CMAKE_BINARY_DIR}/fuzz/${name})
     file(MAKE_DIRECTORY ${work})
     add_test(NAME ${name}
              COMMAND ${name} -max_total_time=${KIV_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
                      -print_final_stats=1 ${work} ${ARG_CORPUS})
-    set_tests_properties(${name} PROPERTIES LABELS fuzz)
+    math(EXPR limit "${KIV_FUZZ_SECONDS} + 300")
+    set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${limit})
 endfunction()

@@ -26,7 +26,8 @@ class TickBeat {
 
     // How long to pause after the tick that began at tickStartUs, the time now being nowUs.
     std::int64_t pauseAfterTick(std::int64_t tickStartUs, std::int64_t nowUs) noexcept {
-        std::int64_t deadline = deadlineUs_.value_or(tickStartUs) + pauseUs_;
+        // Never more than one pause from this tick's start, also after a tick that came early.
+        std::int64_t deadline = std::min(deadlineUs_.value_or(tickStartUs), tickStartUs) + pauseUs_;
         if (nowUs - deadline >= pauseUs_) deadline = tickStartUs + pauseUs_;
         deadlineUs_ = deadline;
         return std::max(deadline - nowUs, gapLeft(tickStartUs, nowUs));
