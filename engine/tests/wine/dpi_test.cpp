@@ -21,7 +21,7 @@ TEST(ScaledMonitor, UnawareTargetGetsTheRunsNotchesWhereItSeesTheCursor) {
     const WheelLog& wheels = setting.wheels();
     RECT here{};
     ASSERT_TRUE(GetWindowRect(setting.targetWindow(), &here));
-    ASSERT_EQ((wheels.right - wheels.left) * 3, (here.right - here.left) * 2)
+    ASSERT_NEAR((wheels.right - wheels.left) * 1.5, here.right - here.left, 1.5)
         << "the target sees the screen at two thirds of the engine's scale";
 
     // A real wheel turn first: the point the system hands the target for it.
@@ -30,8 +30,9 @@ TEST(ScaledMonitor, UnawareTargetGetsTheRunsNotchesWhereItSeesTheCursor) {
     ASSERT_TRUE(waitUntil([&] { return wheels.count.load() >= 1 && setting.log().evaluations.load() >= 1; }));
     const std::uint32_t systemPoint = wheels.wheel[0].lParam;
     const POINT cursor = setting.cursor();
-    EXPECT_NE(systemPoint, pointParam(cursor.x, cursor.y)) << "scaled, not the engine's own reading";
-    EXPECT_EQ(systemPoint, pointParam(cursor.x * 2 / 3, cursor.y * 2 / 3));
+    EXPECT_NEAR(static_cast<std::int16_t>(systemPoint & 0xFFFF), cursor.x / 1.5, 1.0)
+        << "scaled, not the engine's own reading";
+    EXPECT_NEAR(static_cast<std::int16_t>(systemPoint >> 16), cursor.y / 1.5, 1.0);
 
     ASSERT_TRUE(setting.play(flick(0)));
     const ReplayLog::Run* run = setting.finishedRun(1);

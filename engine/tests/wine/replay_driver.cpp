@@ -231,7 +231,15 @@ std::unique_ptr<EngineWindow> makeReplayWindow(EngineServices& services) {
 
 }  // namespace
 
+// A crash in any thread ends the driver at once with the exception's code, so that the test sees it in the
+// exit code (Wine would start its debugger, and the process could still end with 0).
+LONG WINAPI endWithTheExceptionCode(EXCEPTION_POINTERS* exception) {
+    TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+    SetUnhandledExceptionFilter(&endWithTheExceptionCode);
     char name[64];
     replayLogName(GetCurrentProcessId(), name);
     if (!replayLog.create(name)) return 3;

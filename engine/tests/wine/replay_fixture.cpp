@@ -1,7 +1,11 @@
 #include "replay_fixture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "win/registry.h"
 
 namespace kiv::engine::testing {
 
@@ -52,9 +56,23 @@ bool ReplaySetting::start(std::uint32_t enabled, std::uint32_t threshold, std::u
 
     driver_ = ChildProcess::start(siblingProgram("KivScrollReplay.exe"), "");
     replayLogName(driver_.pid(), name);
+    if (!waitUntil([&] {
+            driverWindow_ = findEngine();
+            return driverWindow_ && replayLog_.open(name);
+        }))
+        return false;
+    // The engine is ready once its settings watcher follows the key, the last step of its start: a change
+    // written before would go unseen. A subkey is made and removed again (a change that leaves the values
+    // alone; writing a value unchanged signals nothing) until a pass of the watcher shows.
+    const std::string probe = std::string(kSettingsKey) + "\\KivTestsProbe";
+    int polls = 0;
     return waitUntil([&] {
-        driverWindow_ = findEngine();
-        return driverWindow_ && replayLog_.open(name);
+        if (query(kQuerySettingsPasses).value_or(0) > 0) return true;
+        if (polls++ % 20 == 0) {
+            win::registry::createKey(HKEY_CURRENT_USER, probe.c_str(), KEY_READ);
+            RegDeleteKeyA(HKEY_CURRENT_USER, probe.c_str());
+        }
+        return false;
     });
 }
 
@@ -72,10 +90,18 @@ std::optional<DWORD> ReplaySetting::end() {
 }
 
 const ReplayLog::Run* ReplaySetting::finishedRun(std::uint32_t n) {
-    if (!waitUntil([&] { return log().runsEnded.load() >= n; }, 20s)) return nullptr;
+    if (!waitUntil([&] { return log().runsEnded.load() >= n; }, 20s)) {
+        std::fprintf(stderr, "replay: %u of %u runs ended (%u started)\n", log().runsEnded.load(), n,
+                     log().runsStarted.load());
+        return nullptr;
+    }
     std::int64_t notches = 0;
     for (std::uint32_t i = 0; i < n; ++i) notches += log().run[i].notches;
-    if (!waitUntil([&] { return wheels().count.load() >= notches; })) return nullptr;
+    if (!waitUntil([&] { return wheels().count.load() >= notches; })) {
+        std::fprintf(stderr, "replay: the target received %u of the runs' %lld notches\n",
+                     wheels().count.load(), static_cast<long long>(notches));
+        return nullptr;
+    }
     return &log().run[n - 1];
 }
 

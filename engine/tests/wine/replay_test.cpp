@@ -128,6 +128,16 @@ TEST_F(ReplayTest, ALaterRunStopsAnEarlierOneThatMissedTheWheel) {
     EXPECT_EQ(wheels().count.load(), first.notches + second->notches);
 }
 
+// The quit switch ends the engine while a run's worker is still busy (here held in its tick, reading the log
+// the test shares with it): nothing the worker uses may go away under it as the process ends.
+TEST_F(ReplayTest, QuitWhileARunIsGoingEndsTheEngineCleanly) {
+    ASSERT_TRUE(play(flick(0)));
+    const std::uint32_t runId = tickingRun(1);
+    ASSERT_NE(runId, 0u);
+    setting_.stallNextTickOf(runId, 1000);
+    EXPECT_EQ(setting_.end(), DWORD{0});
+}
+
 // A burst ends 20 ms after its last wheel report: gaps of 15 ms extend it, a gap of 25 ms splits it. Real
 // timers on a loaded machine can blur a 5 ms margin, so each trial is checked for what it shows: a timer
 // armed too long never splits at 25 ms, one armed too short never joins at 15 ms, and no burst is ever
@@ -229,9 +239,14 @@ TEST_F(ReplayTest, ShortRecordsAndOverlongNamesAreSkipped) {
     EXPECT_EQ(log().evaluation[0].notches, 3);
     EXPECT_EQ(log().evaluation[0].elapsedUs, log().report[5].atUs - log().report[3].atUs)
         << "the last flick only";
-    ASSERT_EQ(log().reports.load(), 6u) << "the short records never reach the engine";
-    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(log().report[i].nameLength, 0u) << "256 characters";
-    for (std::uint32_t i = 3; i < 6; ++i) EXPECT_EQ(log().report[i].nameLength, 255u);
+    // The wheel reports that reached the engine (Wine's own mouse may report a window appearing under the
+    // pointer, as motion).
+    std::vector<ReplayLog::Report> reached;
+    for (std::uint32_t i = 0; i < log().reports.load(); ++i)
+        if (log().report[i].buttonFlags == kWheelFlag) reached.push_back(log().report[i]);
+    ASSERT_EQ(reached.size(), 6u) << "the short records never reach the engine";
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(reached[i].nameLength, 0u) << "256 characters";
+    for (std::uint32_t i = 3; i < 6; ++i) EXPECT_EQ(reached[i].nameLength, 255u);
 }
 
 TEST_F(ReplayTest, EnabledZeroWrittenToTheRegistryPreventsTheNextRun) {

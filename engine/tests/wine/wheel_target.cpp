@@ -61,13 +61,27 @@ class TargetWindow final : public kiv::win::WindowBase {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     // "unaware": a window of an old program that knows nothing of DPI; on a scaled monitor it sees the screen
     // scaled, and the system converts the wheel input it delivers to it.
-    if (commandLine && std::strcmp(commandLine, "unaware") == 0)
-        SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE);
+    const bool unaware = commandLine && std::strcmp(commandLine, "unaware") == 0;
+    if (unaware) SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE);
     char name[64];
     wheelLogName(GetCurrentProcessId(), name);
     if (!wheelLog.create(name)) return 3;
     TargetWindow window;
-    if (!window.open(200, 150, 480, 360)) return 4;
+    if (unaware) {
+        // Wine 8 looks for the window under the pointer of an X event at the pointer's unscaled coordinates:
+        // at 150 % this window's centre lies inside it both scaled and unscaled, so X input at its centre
+        // reaches it.
+        if (!window.open(200, 150, 480, 360)) return 4;
+    } else {
+        // In the screen's lower right corner, out of the way of the windows other tests open at default
+        // places or in the middle of the screen: a window above the target at the cursor would take the run's
+        // notches.
+        const int width = GetSystemMetrics(SM_CXSCREEN) * 3 / 8,
+                  height = GetSystemMetrics(SM_CYSCREEN) * 3 / 8;
+        if (!window.open(GetSystemMetrics(SM_CXSCREEN) - width - 24,
+                         GetSystemMetrics(SM_CYSCREEN) - height - 24, width, height))
+            return 4;
+    }
     SetWindowPos(window.hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     RECT rect{};
     GetWindowRect(window.hwnd(), &rect);
