@@ -38,7 +38,8 @@ TEST(RunTiming, TicksStayOnTheBeatButNeverCloserThanTheMinimumGap) {
                     Step{173000, 173100, 7900, "the new beat"},
                     Step{181000, 2000000, 0, "a stall of seconds: the tick is long enough already"},
                     Step{2000000, 2000200, 7800, "a new beat from the end of the stall"},
-             Step{2004000, 2004100, 7900, "a tick that came early: never more than one pause from its start"}}) {
+                    Step{2004000, 2004100, 7900,
+                         "a tick that came early: never more than one pause from its start"}}) {
         EXPECT_EQ(beat.pauseAfterTick(tickStartUs, nowUs), wantPause) << what;
     }
 }
