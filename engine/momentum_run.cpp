@@ -101,9 +101,10 @@ RunOutcome runMomentum(const RunRequest& request, RunContext& context) {
         for (std::int32_t i = 0; i < t.notches; ++i) context.deliverNotch(request.direction);
         outcome.notches += t.notches;
         context.tickDone(tickStartUs, t.notches);
-        for (std::int64_t pause = beat.pauseAfterTick(tickStartUs, context.nowMicros()); pause > 0;
-             pause = beat.gapLeft(tickStartUs, context.nowMicros()))
-            context.sleepMicros(pause);
+        // A sleep that comes back early (a timer coarser than the pause) is followed by another.
+        const std::int64_t dueUs = beat.nextTickAt(tickStartUs);
+        for (std::int64_t now = context.nowMicros(); now < dueUs; now = context.nowMicros())
+            context.sleepMicros(dueUs - now);
         if (auto end = run.checkAfterSleep(context.stopRequested())) {
             outcome.end = *end;
             return outcome;

@@ -88,7 +88,8 @@ struct RunOutcome {
 };
 
 // The worker's body after the target has been captured and the timer resolution raised. The pause after
-// every tick keeps the ticks on a beat of kTickPauseUs, never closer than kMinTickGapUs (TickBeat).
+// every tick keeps the ticks on a beat of kTickPauseUs, never closer than kMinTickGapUs (TickBeat in
+// run_timing.h).
 RunOutcome runMomentum(const RunRequest& request, RunContext& context);
 
 }  // namespace kiv::engine

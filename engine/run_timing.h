@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 
 namespace kiv::engine {
 
@@ -13,36 +12,33 @@ constexpr std::uint32_t timerPeriodFor(std::uint32_t minPeriod, std::uint32_t ma
     return std::min(maxPeriod, std::max(minPeriod, std::uint32_t{1}));
 }
 
-// Keeps a run's ticks on a beat of one tick pause: the pause after a tick lasts until one pause after the
-// previous deadline, so neither the time a tick's deliveries take nor a timer that wakes a little late adds
-// up from tick to tick. The beat never brings a tick closer than the minimum gap to the one before it: a
-// tick's units come from its elapsed time, and a tick that followed at once (a late wake-up caught up, or a
-// timer that only wakes on the system's default beat of about 15.6 ms) would find no time passed, compute no
-// units and end the run although its velocity is still high. A worker that has fallen behind by a whole
-// pause or more (a stall) starts a new beat from its current tick instead of catching up.
+// Keeps a run's ticks on a beat: points one tick pause apart from the run's first tick. The pause after a
+// tick lasts until the next point of the beat, so neither the time a tick's deliveries take nor a timer that
+// wakes late or early adds up from tick to tick, and a stall does not move the beat either. The beat never
+// brings a tick closer than the minimum gap to the one before it: a tick's units come from its elapsed time,
+// and a tick that followed at once (a late wake-up caught up, or a timer that only wakes on the system's
+// default beat of about 15.6 ms) would find no time passed, compute no units and end the run although its
+// velocity is still high. A point that would come sooner is let pass, and the tick waits for the next one.
 class TickBeat {
   public:
     TickBeat(std::int64_t pauseUs, std::int64_t minGapUs) noexcept : pauseUs_(pauseUs), minGapUs_(minGapUs) {}
 
-    // How long to pause after the tick that began at tickStartUs, the time now being nowUs.
-    std::int64_t pauseAfterTick(std::int64_t tickStartUs, std::int64_t nowUs) noexcept {
-        // Never more than one pause from this tick's start, also after a tick that came early.
-        std::int64_t deadline = std::min(deadlineUs_.value_or(tickStartUs), tickStartUs) + pauseUs_;
-        if (nowUs - deadline >= pauseUs_) deadline = tickStartUs + pauseUs_;
-        deadlineUs_ = deadline;
-        return std::max(deadline - nowUs, gapLeft(tickStartUs, nowUs));
-    }
-
-    // What is left of the minimum gap after the tick that began at tickStartUs: a sleep may come back early
-    // where the system's timer is coarser than the pause asked for.
-    std::int64_t gapLeft(std::int64_t tickStartUs, std::int64_t nowUs) const noexcept {
-        return std::max<std::int64_t>(tickStartUs + minGapUs_ - nowUs, 0);
+    // When the tick after the one that began at tickStartUs is due: the first point of the beat at least the
+    // minimum gap after tickStartUs.
+    std::int64_t nextTickAt(std::int64_t tickStartUs) noexcept {
+        if (!started_) {
+            started_ = true;
+            firstTickUs_ = tickStartUs;
+        }
+        const std::int64_t earliest = std::max(tickStartUs, firstTickUs_) + minGapUs_;
+        return firstTickUs_ + (earliest - firstTickUs_ + pauseUs_ - 1) / pauseUs_ * pauseUs_;
     }
 
   private:
     std::int64_t pauseUs_;
     std::int64_t minGapUs_;
-    std::optional<std::int64_t> deadlineUs_;
+    bool started_ = false;
+    std::int64_t firstTickUs_ = 0;  // the beat's first point
 };
 
 }  // namespace kiv::engine

@@ -263,7 +263,7 @@ struct Timing {
     std::int64_t lateAfterUs = 0;  // ...the first one this long after the run's first tick
     std::int64_t deliveryUs = 0;   // each notch's post takes this long
     bool comesBackEarly = false;   // a sleep ends after half of what was asked
-    bool movesTheBeat = false;     // the late wake-up comes before the velocity crosses 0.5
+    bool longTicks = false;        // ticks of more than the pause throughout
 };
 
 class TimedRun : public RunContext {
@@ -298,34 +298,35 @@ class TimedRun : public RunContext {
 };
 
 // Whatever the timer and however late a wake-up, a run ends because its velocity decayed, never because a
-// tick came too soon to have any units, and its ticks never follow closer than the minimum gap. The Part's
-// example flick at Speed 3 delivers what it delivers on an exact 8 ms beat, give or take one notch, and ends
-// when that run ends. (Other launches can differ by a few notches: the model's velocity drops by 8 per second
-// until it crosses 0.5 and then far more slowly, so where a longer tick lands against that edge moves the
-// rest of the run. A stall shifts it as well; the model takes that as it comes.)
+// tick came too soon to have any units, and its ticks never follow closer than the minimum gap. It delivers
+// what the same run delivers on an exact 8 ms beat, give or take one notch, and ends when that run ends.
+// Where every tick is longer than the pause, only the Part's example flick is held to that: the model's
+// velocity drops by 8 per second until it crosses 0.5 and far more slowly after, so how far past 0.5 a long
+// tick lands moves the rest of the run by a few notches.
 TEST(RunPacing, RealTimersKeepTheRunsCourseTimeBased) {
     const std::array timings{
-        Timing{.what = "a timer of 15.6 ms", .timerUs = 15625},
+        Timing{.what = "a timer of 15.6 ms", .timerUs = 15625, .longTicks = true},
         Timing{.what = "one wake-up 20 ms late at 0.5 s",
                .timerUs = 1000,
                .lateUs = 20000,
                .lateAfterUs = 500000},
-        Timing{.what = "deliveries of 2 ms a notch", .deliveryUs = 2000},
+        Timing{.what = "a wake-up 20 ms late after the first tick", .lateUs = 20000},
+        Timing{.what = "deliveries of 2 ms a notch", .deliveryUs = 2000, .longTicks = true},
         Timing{.what = "sleeps that come back after half the pause", .comesBackEarly = true},
         Timing{.what = "all of it on a 15.6 ms timer",
                .timerUs = 15625,
                .lateUs = 20000,
                .lateAfterUs = 300000,
-               .deliveryUs = 1500},
-        Timing{.what = "a wake-up 20 ms late after the first tick", .lateUs = 20000, .movesTheBeat = true},
+               .deliveryUs = 1500,
+               .longTicks = true},
     };
     struct Launch {
         double velocity;
         std::uint32_t speed;
-        bool likeTheExactBeat;  // notches and end checked against the exact 8 ms beat
+        bool partsExample;
     };
     for (const Timing& timing : timings) {
-        for (auto [velocity, speed, likeTheExactBeat] :
+        for (auto [velocity, speed, partsExample] :
              std::array{Launch{kFlickVelocity, 3, true}, Launch{kFlickVelocity, 0, false},
                         Launch{kFlickVelocity, 7, false}, Launch{4.0, 7, false}, Launch{4.0, 0, false},
                         Launch{0.45, 7, false}}) {
@@ -345,7 +346,7 @@ TEST(RunPacing, RealTimersKeepTheRunsCourseTimeBased) {
             ASSERT_FALSE(world.ticks.empty());
             for (std::size_t i = 1; i < world.ticks.size(); ++i)
                 EXPECT_GE(world.ticks[i] - world.ticks[i - 1], kMinTickGapUs) << "tick " << i;
-            if (!likeTheExactBeat || timing.movesTheBeat) continue;
+            if (timing.longTicks && !partsExample) continue;
             EXPECT_NEAR(static_cast<double>(got.notches), static_cast<double>(want.notches), 1.0);
             EXPECT_NEAR(static_cast<double>(world.ticks.back()), static_cast<double>(wantLastTickUs),
                         0.1 * static_cast<double>(wantLastTickUs - firstTickUs))

@@ -24,31 +24,19 @@ TEST(RunTiming, TimerPeriodIsOneMillisecondWhereTheSystemAllowsIt) {
 TEST(RunTiming, TicksStayOnTheBeatButNeverCloserThanTheMinimumGap) {
     TickBeat beat(8000, 4000);
     struct Step {
-        std::int64_t tickStartUs, nowUs, wantPause;
+        std::int64_t tickStartUs, wantNextUs;
         const char* what;
     };
-    for (auto [tickStartUs, nowUs, wantPause, what] :
-         std::array{Step{100000, 100300, 7700, "the first tick's work is taken from its pause"},
-                    Step{108900, 109000, 7000, "a late wake-up is taken from the next pause"},
-                    Step{116900, 120000, 4000, "the deliveries' time too"},
-                    Step{124000, 126500, 5500, "back on the beat: 132000"},
-                    Step{138000, 138100, 3900, "6 ms late: caught up only down to the minimum gap"},
-                    Step{142000, 151000, 0, "9 ms of work: the tick is past the minimum gap already"},
-                    Step{165000, 165200, 7800, "a wake-up a whole pause late: a new beat from this tick"},
-                    Step{173000, 173100, 7900, "the new beat"},
-                    Step{181000, 2000000, 0, "a stall of seconds: the tick is long enough already"},
-                    Step{2000000, 2000200, 7800, "a new beat from the end of the stall"},
-                    Step{2004000, 2004100, 7900,
-                         "a tick that came early: never more than one pause from its start"}}) {
-        EXPECT_EQ(beat.pauseAfterTick(tickStartUs, nowUs), wantPause) << what;
+    for (auto [tickStartUs, wantNextUs, what] :
+         std::array{Step{100000, 108000, "the beat: points 8 ms apart from the first tick"},
+                    Step{108900, 116000, "a late wake-up does not move the beat"},
+                    Step{115500, 124000, "nor an early one"}, Step{124000, 132000, ""},
+                    Step{134000, 140000, "2 ms late: 6 ms to the next point"},
+                    Step{142100, 148000, "4.1 ms late: 140000 would follow too soon, so 148000"},
+                    Step{148000, 156000, ""},
+                    Step{1996300, 2004000, "after a stall of seconds, on the same beat"}}) {
+        EXPECT_EQ(beat.nextTickAt(tickStartUs), wantNextUs) << what;
     }
-}
-
-TEST(RunTiming, WhatIsLeftOfTheMinimumGapAfterAnEarlyWakeUp) {
-    const TickBeat beat(8000, 4000);
-    EXPECT_EQ(beat.gapLeft(100000, 101000), 3000);
-    EXPECT_EQ(beat.gapLeft(100000, 104000), 0);
-    EXPECT_EQ(beat.gapLeft(100000, 109000), 0);
 }
 
 }  // namespace
