@@ -29,12 +29,12 @@ TEST(RunTiming, TicksStayOnTheBeatButNeverCloserThanTheMinimumGap) {
     };
     for (auto [tickStartUs, wantNextUs, what] :
          std::array{Step{100000, 108000, "the beat: points 8 ms apart from the first tick"},
-                    Step{108900, 116000, "a late wake-up does not move the beat"},
-                    Step{115500, 124000, "nor an early one"}, Step{124000, 132000, ""},
-                    Step{134000, 140000, "2 ms late: 6 ms to the next point"},
-                    Step{142100, 148000, "4.1 ms late: 140000 would follow too soon, so 148000"},
-                    Step{148000, 156000, ""},
-                    Step{1996300, 2004000, "after a stall of seconds, on the same beat"}}) {
+                    Step{108900, 116000, "a late wake-up does not move the beat"}, Step{116000, 124000, ""},
+                    Step{126000, 132000, "2 ms late: 6 ms to the next point"},
+                    Step{138500, 142500, "6.5 ms late: the point of 140000 would come too soon"},
+                    Step{142500, 148000, "back on the beat"},
+                    Step{1996300, 2004000, "after a stall of seconds, on the same beat"},
+                    Step{2028000, 2036000, ""}}) {
         EXPECT_EQ(beat.nextTickAt(tickStartUs), wantNextUs) << what;
     }
 }

@@ -77,7 +77,7 @@ class FuzzedWorker final : public RunContext {
     void deliverNotch(WheelDirection) override { now_ += in_.ConsumeIntegralInRange<std::int64_t>(0, 2000); }
     void sleepMicros(std::int64_t pauseUs) override {
         require(pauseUs > 0, "a pause of no time");
-        require(pauseUs <= kTickPauseUs + kMinTickGapUs, "a pause longer than a beat and the minimum gap");
+        require(pauseUs <= kTickPauseUs, "a pause longer than the tick pause");
         switch (in_.ConsumeIntegralInRange(0, 3)) {
             case 0:  // early, as Sleep may be below the timer's resolution
                 now_ += std::max<std::int64_t>(1, pauseUs * in_.ConsumeIntegralInRange(0, 99) / 100);
