@@ -1,40 +1,16 @@
 // Out of memory in the middle of a report: a test program of its own, as it replaces operator new.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <new>
 #include <string>
 
 #include "engine/scroll_engine.h"
-
-namespace {
-
-// How many more allocations succeed before one fails; below zero, none fails.
-std::atomic<long> allocationsBeforeFailure{-1};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    for (long left = allocationsBeforeFailure.load(); left >= 0;) {
-        if (allocationsBeforeFailure.compare_exchange_weak(left, left - 1)) {
-            if (left == 0) throw std::bad_alloc();
-            break;
-        }
-    }
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "heap_watch.h"
 
 namespace {
 
 using namespace kiv::engine;
+using kiv::testing::allocationsBeforeFailure;
 
 // Everything a report may change.
 struct Snapshot {

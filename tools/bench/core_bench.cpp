@@ -1,35 +1,16 @@
 // The hyper-scroll core's hot paths: one report of the supported mouse, and one run tick.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/momentum_run.h"
 #include "engine/scroll_engine.h"
 
-namespace {
-
-std::atomic<std::size_t> allocations{0};
-
-}  // namespace
-
 // Every heap allocation of the process is counted, so a benchmark can report its allocations per iteration.
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "engine/tests/heap_watch.h"
 
 namespace {
 
@@ -50,14 +31,15 @@ void BM_MouseReport(benchmark::State& state) {
     name.assign(kInterfaceName);
     (void)engine.onMouseReport(name, reports[0], now);  // the device's map entry exists from here on
     std::size_t i = 0;
-    const std::size_t before = allocations.load();
+    const std::size_t before = kiv::testing::heapAllocations.load();
     for (auto _ : state) {
         name.assign(kInterfaceName);
         now += 1000;
         benchmark::DoNotOptimize(engine.onMouseReport(name, reports[i++ & 3], now));
     }
-    state.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
-                                                       benchmark::Counter::kAvgIterations);
+    state.counters["allocs/iter"] =
+        benchmark::Counter(static_cast<double>(kiv::testing::heapAllocations.load() - before),
+                           benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MouseReport);
 
@@ -66,7 +48,7 @@ void BM_RunTick(benchmark::State& state) {
     const RunRequest request{WheelDirection::Up, 0, 2.0943951023931953, 1};
     MomentumRun run(request, 23.0);
     std::int64_t now = 25000;
-    const std::size_t before = allocations.load();
+    const std::size_t before = kiv::testing::heapAllocations.load();
     for (auto _ : state) {
         benchmark::DoNotOptimize(run.tick(now, 23.0));
         now += kTickPauseUs;
@@ -77,8 +59,9 @@ void BM_RunTick(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    state.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
-                                                       benchmark::Counter::kAvgIterations);
+    state.counters["allocs/iter"] =
+        benchmark::Counter(static_cast<double>(kiv::testing::heapAllocations.load() - before),
+                           benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RunTick);
 
