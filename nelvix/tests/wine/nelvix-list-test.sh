@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # nelvix-list as a user runs it under Wine: the README's example (its output and exit status), the usage,
 # an unknown argument and output that cannot be written.
-#   nelvix-list-test.sh WINE_RUN NELVIX_LIST_EXE README
+#   nelvix-list-test.sh NELVIX_LIST_EXE README
 # WINEPREFIX and DISPLAY come from the harness (./kiv test). Standard output and error are kept apart in
 # files, so each check sees which stream a text went to.
 set -u
-wine_run=$1 exe=$2 readme=$3
+exe=$1 readme=$2
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 [ -n "${WINEPREFIX:-}" ] && [ -n "${DISPLAY:-}" ] || { echo "WINEPREFIX and DISPLAY must be set" >&2; exit 2; }
-[ -x "$wine_run" ] || { echo "no $wine_run" >&2; exit 2; }
 export WINEDEBUG="${WINEDEBUG:--all}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/nelvix-list-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -34,7 +33,7 @@ else
     run
     expect_status "$example_status" "the README example"
     [ "$(printf '%s' "$out" | tr -d '\r')" = "$example" ] ||
-        fail "the README example differs from what nelvix-list prints:"$'\n'"$(printf '%s' "$out" | tr -d '\r' |
+        fail "the README example differs from what nelvix-list prints:"$'\n'"$(printf '%s\n' "$out" | tr -d '\r' |
              diff <(printf '%s\n' "$example") - )"
     [ -z "$err" ] || fail "the listing wrote to the error output: $err"
     # A file gets the system's line ends.

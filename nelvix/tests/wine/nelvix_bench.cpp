@@ -1,7 +1,7 @@
-// nelvix-bench (benchmark, not shipped): what the library costs a program under Wine. Registers for the
-// virtual mouse, then leaves the library alone for a while and measures its thread's CPU time and the
-// process's heaps and handles across that time; then times registrations and notification round trips.
-// Prints one "name value" line each.
+// nelvix-bench (benchmark, not shipped): what the library costs a program under Wine. Measures the
+// process's heaps and handles across an idle time without the library, then registers for the virtual
+// mouse and measures them again together with the watcher thread's CPU time; then times registrations and
+// notification round trips. Prints one "name value" line each. Argument: the idle time in seconds (10).
 #include <windows.h>
 
 #include <dbt.h>
@@ -56,11 +56,45 @@ double medianUs(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// What changed in the process while it sat idle for the given time; the watcher's CPU time if there is one.
+struct Idle {
+    double watcherCpuMs = 0;
+    long long heapBlocks = 0;
+    long long heapBytes = 0;
+    long handles = 0;
+};
+
+Idle measureIdle(int seconds, HANDLE watcherThread) {
+    const HeapCensus before = takeCensus();
+    DWORD handlesBefore = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handlesBefore);
+    const double cpuBefore = watcherThread ? threadCpuMs(watcherThread) : 0;
+    Sleep(static_cast<DWORD>(seconds) * 1000);
+    const double cpuAfter = watcherThread ? threadCpuMs(watcherThread) : 0;
+    DWORD handlesAfter = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handlesAfter);
+    const HeapCensus after = takeCensus();
+    return {cpuAfter - cpuBefore,
+            static_cast<long long>(after.blocks) - static_cast<long long>(before.blocks),
+            static_cast<long long>(after.bytes) - static_cast<long long>(before.bytes),
+            static_cast<long>(handlesAfter) - static_cast<long>(handlesBefore)};
+}
+
+void print(const char* name, const Idle& idle) {
+    std::printf("%s_heap_blocks_change %lld\n", name, idle.heapBlocks);
+    std::printf("%s_heap_bytes_change %lld\n", name, idle.heapBytes);
+    std::printf("%s_handles_change %ld\n", name, idle.handles);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
+    std::printf("idle_seconds %d\n", idleSeconds);
     TargetWindow target;
+    // The same wait without the library: what the process and the measurement change by themselves.
+    print("baseline_idle", measureIdle(idleSeconds, nullptr));
+
     HMODULE module = LoadLibraryW((buildFolder() + L"\\Nelvix.dll").c_str());
     auto registerDevices = module ? exportNumberTwo(module) : nullptr;
     if (!registerDevices || registerDevices(target.hwnd(), &kVirtualMouse, 1) != 0) {
@@ -72,23 +106,12 @@ int main(int argc, char** argv) {
     HANDLE thread =
         OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, GetWindowThreadProcessId(watcher, nullptr));
 
-    // Idle: the watcher waits for a notification; nothing else runs in the process.
-    const HeapCensus before = takeCensus();
-    DWORD handlesBefore = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handlesBefore);
-    const double cpuBefore = threadCpuMs(thread);
-    Sleep(static_cast<DWORD>(idleSeconds) * 1000);
-    const double cpuAfter = threadCpuMs(thread);
-    DWORD handlesAfter = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handlesAfter);
-    const HeapCensus after = takeCensus();
-    std::printf("idle_seconds %d\n", idleSeconds);
-    std::printf("idle_watcher_cpu_ms %.1f\n", cpuAfter - cpuBefore);
-    std::printf("idle_heap_blocks_change %lld\n", static_cast<long long>(after.blocks - before.blocks));
-    std::printf("idle_heap_bytes_change %lld\n", static_cast<long long>(after.bytes - before.bytes));
-    std::printf("idle_handles_change %ld\n",
-                static_cast<long>(handlesAfter) - static_cast<long>(handlesBefore));
-
+    // Right after the registration the system's own notification machinery settles in the process (under
+    // Wine a handful of small blocks); after that the watcher only waits for a notification.
+    print("first_2s", measureIdle(2, thread));
+    const Idle idle = measureIdle(idleSeconds, thread);
+    std::printf("registered_idle_watcher_cpu_ms %.1f\n", idle.watcherCpuMs);
+    print("registered_idle", idle);
     // Event costs: a registration (enumerates and posts), a removal, an arrival (enumerates again).
     const std::wstring path = interfacePath(kVirtualMouse.vendorId, kVirtualMouse.productId);
     std::vector<double> registrations, removals, arrivals;
