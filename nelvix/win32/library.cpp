@@ -131,10 +131,10 @@ extern "C" uint32_t WINAPI NelvixRegisterDevices(HWND window, const NelvixDevice
     }
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void* reserved) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void* reserved) {
     switch (reason) {
         case DLL_PROCESS_ATTACH:
-            DisableThreadLibraryCalls(instance);
+            // Thread notifications stay on: the runtime linked into the library keeps per-thread data.
             InitializeCriticalSection(&lock);
             break;
         case DLL_PROCESS_DETACH:
