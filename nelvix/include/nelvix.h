@@ -33,11 +33,10 @@ extern "C" {
 #define NELVIX_MSG_DEVICE_NOT_READY 0x0700u
 
 /* Result of NelvixRegisterDevices. */
-#define NELVIX_OK 0u               /* registered; the window gets the messages above */
-#define NELVIX_ERROR_NO_WINDOW 1u  /* window is NULL or not a window; nothing changed */
-#define NELVIX_ERROR_NO_FILTERS 2u /* filters is NULL while count is not 0; nothing changed */
-#define NELVIX_ERROR_WATCH_FAILED \
-    3u /* the library could not start watching; this registration posts nothing */
+#define NELVIX_OK 0u                 /* registered; the window gets the messages above */
+#define NELVIX_ERROR_NO_WINDOW 1u    /* window is NULL or not a window; nothing changed */
+#define NELVIX_ERROR_NO_FILTERS 2u   /* filters is NULL while count is not 0; nothing changed */
+#define NELVIX_ERROR_WATCH_FAILED 3u /* watching could not start; this registration posts nothing */
 
 typedef struct NelvixDeviceFilter {
     uint32_t vendorId;  /* USB vendor ID */
