@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <exception>
 #include <vector>
 
 #include "nelvix.h"
