@@ -26,10 +26,10 @@ extern "C" {
 #define NELVIX_MSG_DEVICE_NOT_READY 0x0700u
 
 /* Result of NelvixRegisterDevices. */
-#define NELVIX_OK 0u                    /* registered; the window gets the messages above */
-#define NELVIX_ERROR_NO_WINDOW 1u       /* window is NULL; nothing changed */
-#define NELVIX_ERROR_NO_FILTERS 2u      /* filters is NULL while count is not 0; nothing changed */
-#define NELVIX_ERROR_WATCH_FAILED 3u    /* the library could not start watching devices; nothing is posted */
+#define NELVIX_OK 0u                 /* registered; the window gets the messages above */
+#define NELVIX_ERROR_NO_WINDOW 1u    /* window is NULL; nothing changed */
+#define NELVIX_ERROR_NO_FILTERS 2u   /* filters is NULL while count is not 0; nothing changed */
+#define NELVIX_ERROR_WATCH_FAILED 3u /* the library could not start watching devices; nothing is posted */
 
 typedef struct NelvixDeviceFilter {
     uint32_t vendorId;  /* USB vendor ID */
@@ -47,7 +47,8 @@ typedef struct NelvixDeviceFilter {
 /* Registers window for the ready and not-ready messages of the devices that match any of the count
  * filters (count 0: none match, and a previous registration ends). Standard Windows calling convention
  * (__stdcall on 32-bit x86). Thread-safe; may be called from any thread. */
-NELVIX_API uint32_t WINAPI NelvixRegisterDevices(HWND window, const NelvixDeviceFilter* filters, uint32_t count);
+NELVIX_API uint32_t WINAPI NelvixRegisterDevices(HWND window, const NelvixDeviceFilter* filters,
+                                                 uint32_t count);
 
 #ifdef __cplusplus
 }
