@@ -90,8 +90,8 @@ static_assert(tablesInOrder());
 
 int scaled(int designPixels, int dpi) noexcept {
     const long long product = static_cast<long long>(designPixels) * dpi;
-    const long long half = kDesignDpi / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / kDesignDpi : -((-product + half) / kDesignDpi));
+    const long long half = kLayoutDpi / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / kLayoutDpi : -((-product + half) / kLayoutDpi));
 }
 
 Rect scaled(const Rect& design, int dpi) noexcept {

@@ -10,7 +10,7 @@
 
 namespace kiv::panel {
 
-inline constexpr int kDesignDpi = 96;
+inline constexpr int kLayoutDpi = 96;
 
 // A length of the 96-DPI design at another DPI, rounded to the nearest pixel (halves away from zero).
 int scaled(int designPixels, int dpi) noexcept;

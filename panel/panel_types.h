@@ -46,7 +46,7 @@ inline constexpr Popup kPopups[] = {Popup::Form3, Popup::Form4, Popup::Form5, Po
 inline constexpr int kPopupCount = 4;
 
 // The pictures that the logic swaps at run time; the rest never change.
-enum class Picture : std::uint8_t {
+enum class Artwork : std::uint8_t {
     helpEnabled,    // Imenable
     helpDisabled,   // Imdisable
     resetReleased,  // Imdef_release

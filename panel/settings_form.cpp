@@ -118,12 +118,12 @@ void SettingsForm::barChange(Control slider) {
 }
 
 void SettingsForm::ImdefMouseDown(MouseButton button) {
-    if (button == MouseButton::left) view_.setPicture(Control::Imdef, Picture::resetPressed);
+    if (button == MouseButton::left) view_.setPicture(Control::Imdef, Artwork::resetPressed);
 }
 
 void SettingsForm::ImdefMouseUp(MouseButton button) {
     if (button != MouseButton::left) return;
-    view_.setPicture(Control::Imdef, Picture::resetReleased);
+    view_.setPicture(Control::Imdef, Artwork::resetReleased);
     setPosition(Control::bar3, kDefaultStop);
     setPosition(Control::bar2, kDefaultSpeed);
     setPosition(Control::bar1, kDefaultThreshold);
@@ -136,7 +136,7 @@ void SettingsForm::setSettingsGroupEnabled(bool enabled) {
     }
     for (Control control : kGreyedWithSliders) view_.setControlEnabled(control, enabled);
     for (Control icon : kSliderHelpIcons)
-        view_.setPicture(icon, enabled ? Picture::helpEnabled : Picture::helpDisabled);
+        view_.setPicture(icon, enabled ? Artwork::helpEnabled : Artwork::helpDisabled);
 }
 
 void SettingsForm::DisableSettingsGroup() {

@@ -20,7 +20,7 @@ class SettingsView {
     virtual void setControlVisible(Control control, bool visible) = 0;
     virtual void setControlEnabled(Control control, bool enabled) = 0;
     virtual void setThumbVisible(Control slider, bool visible) = 0;
-    virtual void setPicture(Control image, Picture picture) = 0;
+    virtual void setPicture(Control image, Artwork picture) = 0;
     // Moves the slider's thumb; the slider reports no change for it.
     virtual void setSliderPosition(Control slider, int position) = 0;
 };

@@ -26,15 +26,15 @@ inline std::wstring nameOf(Popup popup) {
     return std::wstring(layoutOf(popup).title);
 }
 
-inline std::wstring nameOf(Picture picture) {
+inline std::wstring nameOf(Artwork picture) {
     switch (picture) {
-        case Picture::helpEnabled:
+        case Artwork::helpEnabled:
             return L"Imenable";
-        case Picture::helpDisabled:
+        case Artwork::helpDisabled:
             return L"Imdisable";
-        case Picture::resetReleased:
+        case Artwork::resetReleased:
             return L"Imdef_release";
-        case Picture::resetPressed:
+        case Artwork::resetPressed:
             return L"Imdef_press";
     }
     return L"?";
@@ -103,7 +103,7 @@ class FakeWindow : public SettingsView, public PopupView {
     std::map<Control, bool> visible{{Control::imON, true}, {Control::imOFF, false}};
     std::set<Control> disabled;
     std::set<Control> thumbless;
-    std::map<Control, Picture> pictures;
+    std::map<Control, Artwork> pictures;
     std::map<Control, int> sliders{{Control::bar1, 0}, {Control::bar2, 3}, {Control::bar3, 4}};
     std::map<Popup, std::optional<Point>> popups;  // shown at a place, or hidden
 
@@ -127,7 +127,7 @@ class FakeWindow : public SettingsView, public PopupView {
         else
             thumbless.insert(slider);
     }
-    void setPicture(Control image, Picture picture) override {
+    void setPicture(Control image, Artwork picture) override {
         log.push_back(L"picture " + nameOf(image) + L"=" + nameOf(picture));
         pictures[image] = picture;
     }

@@ -243,7 +243,7 @@ TEST_F(SettingsFormTest, SwitchingOnAgainRestoresTheGroupAtItsPositionsAndWrites
     EXPECT_EQ(key.writes(), Log{L"write Enabled=1"});
     EXPECT_TRUE(window.disabled.empty());
     EXPECT_TRUE(window.thumbless.empty());
-    EXPECT_EQ(window.pictures[Control::Image4], Picture::helpEnabled);
+    EXPECT_EQ(window.pictures[Control::Image4], Artwork::helpEnabled);
     EXPECT_EQ(positions(), (std::vector<int>{2, 5, 6}));
     EXPECT_EQ(window.openPopupSet(), std::set<Popup>{Popup::Form3});
     EXPECT_TRUE(window.visible[Control::imON]);
@@ -278,9 +278,9 @@ TEST_F(SettingsFormTest, ResetMovesBar3ThenBar2ThenBar1AndWritesOnlyWhatMoved) {
         key.values[L"Enabled"] = {0};
         log.clear();
         form.ImdefMouseDown(MouseButton::left);
-        EXPECT_EQ(window.pictures[Control::Imdef], Picture::resetPressed);
+        EXPECT_EQ(window.pictures[Control::Imdef], Artwork::resetPressed);
         form.ImdefMouseUp(MouseButton::left);
-        EXPECT_EQ(window.pictures[Control::Imdef], Picture::resetReleased);
+        EXPECT_EQ(window.pictures[Control::Imdef], Artwork::resetReleased);
         EXPECT_EQ(positions(), (std::vector<int>{0, 3, 4}));
         EXPECT_EQ(key.writes(), c.writes);
         EXPECT_EQ(key.values[L"Enabled"].number, 0u);
