@@ -18,7 +18,7 @@ bool FormWindow::registerClass(HINSTANCE instance, const wchar_t* className) noe
     windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = &WindowBase::procedureW;
     windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     windowClass.lpszClassName = className;
     return RegisterClassExW(&windowClass) != 0;
 }

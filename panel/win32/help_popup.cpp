@@ -20,23 +20,27 @@ bool HelpPopup::registerClasses(HINSTANCE instance) noexcept {
 
 bool HelpPopup::create(HWND owner, unsigned dpi) {
     const PopupLayout& layout = layoutOf(popup_);
-    addControl({.id = kBackground,
-                .kind = GraphicControl::Kind::image,
-                .design = {layout.background.x, layout.background.y, kPopupBackgroundSize.width,
-                           kPopupBackgroundSize.height},
-                .takesMouse = false});
+    GraphicControl background;
+    background.id = kBackground;
+    background.design = {layout.background.x, layout.background.y, kPopupBackgroundSize.width,
+                         kPopupBackgroundSize.height};
+    background.takesMouse = false;  // the background takes no clicks
+    addControl(std::move(background));
     for (int line = 0; line < 3; ++line) {
         if (layout.texts[line].empty()) continue;
-        addControl({.id = kLabel1 + line,
-                    .kind = GraphicControl::Kind::label,
-                    .design = {layout.labels[line].x, layout.labels[line].y, 0, kPopupFontPixels + 4},
-                    .text = std::wstring(layout.texts[line]),
-                    .fontPixels = kPopupFontPixels,
-                    .popupText = true});
+        GraphicControl label;
+        label.id = kLabel1 + line;
+        label.kind = GraphicControl::Kind::label;
+        label.design = {layout.labels[line].x, layout.labels[line].y, 0, kPopupFontPixels + 4};
+        label.text = std::wstring(layout.texts[line]);
+        label.fontPixels = kPopupFontPixels;
+        label.popupText = true;
+        addControl(std::move(label));
     }
-    addControl({.id = kClose,
-                .kind = GraphicControl::Kind::image,
-                .design = {layout.close.x, layout.close.y, kPopupCloseSize.width, kPopupCloseSize.height}});
+    GraphicControl close;
+    close.id = kClose;
+    close.design = {layout.close.x, layout.close.y, kPopupCloseSize.width, kPopupCloseSize.height};
+    addControl(std::move(close));
     const std::wstring title(layout.title);
     if (!createW(WS_EX_TOPMOST, kPopupClasses[static_cast<int>(popup_)], title.c_str(), WS_POPUP, 0, 0,
                  scaled(layout.client.width, static_cast<int>(dpi)),

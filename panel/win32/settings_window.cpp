@@ -93,7 +93,9 @@ bool SettingsWindow::registerClass(HINSTANCE instance) noexcept {
 
 bool SettingsWindow::create() {
     for (const ControlLayout& layout : settingsLayout()) {
-        GraphicControl c{.id = idOf(layout.control), .design = layout.bounds};
+        GraphicControl c;
+        c.id = idOf(layout.control);
+        c.design = layout.bounds;
         switch (layout.kind) {
             case ControlKind::frame:
                 c.kind = GraphicControl::Kind::frame;
@@ -193,7 +195,7 @@ void SettingsWindow::onDpiApplied() {
     largeIcon_ = loadMainIcon(instance, largeIconSize(dpi()));
     SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
     SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon_.get()));
-    if (tray_) tray_->setIcon(trayIcon_ ? trayIcon_.get() : LoadIconW(nullptr, IDI_APPLICATION));
+    if (tray_) tray_->setIcon(trayIcon_ ? trayIcon_.get() : LoadIconW(nullptr, MAKEINTRESOURCEW(32512)));
 
     for (HelpPopup* popup : popups_)
         if (popup) popup->setDpi(dpi());

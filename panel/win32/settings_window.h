@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 
 #include "panel/device_events.h"
 #include "panel/settings_form.h"
