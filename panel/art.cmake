@@ -2,8 +2,8 @@
 # Included by the panel's own CMakeLists.txt.
 
 kiv_core(kiv_panel_style
-    SOURCES visual_style.cpp picture_scale.cpp
-    TESTS tests/visual_style_test.cpp tests/picture_scale_test.cpp)
+    SOURCES visual_style.cpp picture_scale.cpp slider_art.cpp
+    TESTS tests/visual_style_test.cpp tests/picture_scale_test.cpp tests/slider_art_test.cpp)
 
 kiv_fuzz_target(visual_style_fuzz
     SOURCES tests/visual_style_fuzz.cpp
@@ -17,6 +17,8 @@ list(APPEND KIV_PANEL_ARTWORK_FILES
     ${CMAKE_CURRENT_SOURCE_DIR}/res/artwork.rc ${CMAKE_CURRENT_SOURCE_DIR}/res/SmokeyQuartzKamri.style)
 
 if(NOT KIV_WINDOWS)
+    target_compile_definitions(kiv_panel_style_test PRIVATE
+        KIV_SHIPPED_STYLE="${CMAKE_CURRENT_SOURCE_DIR}/res/SmokeyQuartzKamri.style")
     # The committed pictures are exactly what the script draws.
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     add_test(NAME panel_art_reproducible

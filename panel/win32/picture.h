@@ -69,6 +69,9 @@ class Picture {
 // pictureSize(picture, dpi). Empty when the resource is missing or cannot be decoded.
 Picture loadPicture(HMODULE module, PanelPicture picture, unsigned dpi) noexcept;
 
+// A picture of premultiplied pixels drawn in code. Empty on failure.
+Picture pictureFromPixels(const PixelImage& image) noexcept;
+
 // Any PNG resource of the given type and name, decoded at its own size, or resampled to size when size is
 // not empty. Empty on any failure.
 Picture loadPngResource(HMODULE module, const wchar_t* type, const wchar_t* name,

@@ -1,8 +1,9 @@
 // The panel's visual style: read from the program's resources and turned into what the windows paint with.
 #pragma once
 
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <optional>
 #include <string>
@@ -62,8 +63,13 @@ class PanelLook {
     LRESULT onTrackbarCustomDraw(const NMCUSTOMDRAW& draw, unsigned dpi) const noexcept;
 
   private:
+    void paintChannel(const NMCUSTOMDRAW& draw, unsigned dpi) const noexcept;
+    void paintTicks(const NMCUSTOMDRAW& draw, unsigned dpi) const noexcept;
+    void paintThumb(const NMCUSTOMDRAW& draw, unsigned dpi) const noexcept;
+
     std::optional<VisualStyle> style_;
     unique_hbrush windowBrush_;
+    unique_hbrush frameBrush_;
     unique_hbrush popupBrush_;
 };
 
