@@ -48,7 +48,8 @@ void DeviceEvents::WMPowerBroadcast(std::uintptr_t event) {
 }
 
 void DeviceEvents::AppEvtMessage(std::uint32_t message, std::uintptr_t wParam) noexcept {
-    if (message == kSessionChangeMessage) form_.sessionLocked = sessionLockedAfter(wParam, form_.sessionLocked);
+    if (message == kSessionChangeMessage)
+        form_.sessionLocked = sessionLockedAfter(wParam, form_.sessionLocked);
 }
 
 }  // namespace kiv::panel

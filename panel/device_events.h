@@ -49,7 +49,8 @@ bool sessionLockedAfter(std::uintptr_t sessionChange, bool sessionLocked) noexce
 
 class DeviceEvents {
   public:
-    DeviceEvents(DeviceEventPlatform& platform, SettingsForm& form) noexcept : platform_(platform), form_(form) {}
+    DeviceEvents(DeviceEventPlatform& platform, SettingsForm& form) noexcept
+        : platform_(platform), form_(form) {}
 
     void DeviceReady();
     // Timer1 fired: the tray icon shows and the settings load; any error of the load is dropped.

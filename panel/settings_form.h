@@ -38,8 +38,8 @@ inline constexpr Control kSliders[] = {Control::bar1, Control::bar2, Control::ba
 
 // The slider group: greyed while high-speed scrolling is off, in this order after the sliders themselves.
 inline constexpr Control kGreyedWithSliders[] = {
-    Control::set1, Control::set1_1, Control::set2, Control::set3,  Control::set4,      Control::set5,
-    Control::set6, Control::set7,   Control::set8, Control::set9,  Control::set10,     Control::LabDefault,
+    Control::set1,  Control::set1_1, Control::set2,   Control::set3,   Control::set4,  Control::set5,
+    Control::set6,  Control::set7,   Control::set8,   Control::set9,   Control::set10, Control::LabDefault,
     Control::Imdef, Control::Image2, Control::Image3, Control::Image4,
 };
 inline constexpr Control kSliderHelpIcons[] = {Control::Image2, Control::Image3, Control::Image4};

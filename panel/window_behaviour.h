@@ -11,8 +11,8 @@
 namespace kiv::panel {
 
 // Where the window opens for a tray click at the cursor: its left edge at the cursor, or flush with the right
-// screen edge; its bottom edge at the cursor when there is room above it (or when it fits neither to the right
-// nor below), else its top edge. Nothing once the user has placed the window: it keeps its place.
+// screen edge; its bottom edge at the cursor when there is room above it (or when it fits neither to the
+// right nor below), else its top edge. Nothing once the user has placed the window: it keeps its place.
 std::optional<Point> nearCursorPosition(bool userPlaced, Point cursor, Size window, Size screen) noexcept;
 
 // The tray icon's events as the shell reports them.

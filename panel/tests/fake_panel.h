@@ -15,9 +15,9 @@ namespace kiv::panel::testing {
 
 inline std::wstring nameOf(Control control) {
     static const wchar_t* const names[] = {
-        L"Shape1", L"ImTitleBar", L"ImTitle", L"Imclose", L"LavVScroll", L"Image1", L"LabOFF", L"imOFF",
-        L"imON",   L"LabON",      L"set1",    L"set1_1",  L"Image2",     L"set5",   L"set6",   L"bar1",
-        L"set2",   L"Image3",     L"set7",    L"set8",    L"bar2",       L"set3",   L"set4",   L"Image4",
+        L"Shape1", L"ImTitleBar", L"ImTitle", L"Imclose", L"LavVScroll", L"Image1",  L"LabOFF", L"imOFF",
+        L"imON",   L"LabON",      L"set1",    L"set1_1",  L"Image2",     L"set5",    L"set6",   L"bar1",
+        L"set2",   L"Image3",     L"set7",    L"set8",    L"bar2",       L"set3",    L"set4",   L"Image4",
         L"set9",   L"set10",      L"bar3",    L"Imdef",   L"LabDefault", L"btnFocus"};
     return names[static_cast<int>(control)];
 }

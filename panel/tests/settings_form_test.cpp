@@ -21,7 +21,8 @@ class SettingsFormTest : public ::testing::Test {
     SettingsForm form{key, window, window};
 
     void store(std::uint32_t enabled, std::uint32_t threshold, std::uint32_t speed, std::uint32_t stop) {
-        key.values = {{L"Enabled", {enabled}}, {L"Threshold", {threshold}}, {L"Speed", {speed}}, {L"Stop", {stop}}};
+        key.values = {
+            {L"Enabled", {enabled}}, {L"Threshold", {threshold}}, {L"Speed", {speed}}, {L"Stop", {stop}}};
     }
     // The error text of the RegistryError that f throws; empty when it throws none.
     template <typename F>
@@ -72,7 +73,12 @@ TEST_F(SettingsFormTest, StoredValuesAreShownClampedAndOnlyAMovedSliderWritesBac
         {"most negative", {0, 3, 4}, 0, 3, 0x80000000, {0, 3, 0}, {L"write Stop=0"}},
         {"largest positive", {0, 3, 4}, 0x7FFFFFFF, 3, 4, {7, 3, 4}, {L"write Threshold=7"}},
         {"design state", {0, 3, 4}, 0, 3, 4, {0, 3, 4}, {}},
-        {"all in range, all moved", {0, 3, 4}, 5, 6, 1, {5, 6, 1},
+        {"all in range, all moved",
+         {0, 3, 4},
+         5,
+         6,
+         1,
+         {5, 6, 1},
          {L"write Threshold=5", L"write Speed=6", L"write Stop=1"}},
     };
     for (const auto& c : cases) {
@@ -80,12 +86,14 @@ TEST_F(SettingsFormTest, StoredValuesAreShownClampedAndOnlyAMovedSliderWritesBac
         FakeKey caseKey{caseLog};
         FakeWindow caseWindow{caseLog};
         SettingsForm caseForm{caseKey, caseWindow, caseWindow};
-        caseKey.values = {{L"Enabled", {1}}, {L"Threshold", {c.before[0]}}, {L"Speed", {c.before[1]}},
+        caseKey.values = {{L"Enabled", {1}},
+                          {L"Threshold", {c.before[0]}},
+                          {L"Speed", {c.before[1]}},
                           {L"Stop", {c.before[2]}}};
         caseForm.LoadSettings();
         caseLog.clear();
-        caseKey.values = {{L"Enabled", {1}}, {L"Threshold", {c.threshold}}, {L"Speed", {c.speed}},
-                          {L"Stop", {c.stop}}};
+        caseKey.values = {
+            {L"Enabled", {1}}, {L"Threshold", {c.threshold}}, {L"Speed", {c.speed}}, {L"Stop", {c.stop}}};
         caseForm.LoadSettings();
         EXPECT_EQ((std::vector<int>{caseForm.position(Control::bar1), caseForm.position(Control::bar2),
                                     caseForm.position(Control::bar3)}),
@@ -104,7 +112,9 @@ TEST_F(SettingsFormTest, StoredValuesAreShownClampedAndOnlyAMovedSliderWritesBac
 TEST_F(SettingsFormTest, AllThreeValuesAreReadBeforeAnySliderMoves) {
     store(1, 9, 0xFFFFFFFF, 6);
     form.LoadSettings();
-    const auto at = [&](const std::wstring& line) { return std::find(log.begin(), log.end(), line) - log.begin(); };
+    const auto at = [&](const std::wstring& line) {
+        return std::find(log.begin(), log.end(), line) - log.begin();
+    };
     EXPECT_LT(at(L"read Stop"), at(L"slider bar1=7"));
     EXPECT_LT(at(L"slider bar1=7"), at(L"write Threshold=7"));
     EXPECT_LT(at(L"write Threshold=7"), at(L"slider bar2=0"));
@@ -217,13 +227,38 @@ TEST_F(SettingsFormTest, SwitchingOffWritesFirstThenGreysTheGroupAndClosesTheSli
     log.clear();
     form.imONClick();
     const Log want{
-        L"hide imON", L"show imOFF", L"open", L"write Enabled=0", L"close",
-        L"thumb off bar1", L"disable bar1", L"thumb off bar2", L"disable bar2", L"thumb off bar3",
-        L"disable bar3", L"disable set1", L"disable set1_1", L"disable set2", L"disable set3", L"disable set4",
-        L"disable set5", L"disable set6", L"disable set7", L"disable set8", L"disable set9", L"disable set10",
-        L"disable LabDefault", L"disable Imdef", L"disable Image2", L"disable Image3", L"disable Image4",
-        L"picture Image2=Imdisable", L"picture Image3=Imdisable", L"picture Image4=Imdisable",
-        L"hide Form5", L"hide Form6",
+        L"hide imON",
+        L"show imOFF",
+        L"open",
+        L"write Enabled=0",
+        L"close",
+        L"thumb off bar1",
+        L"disable bar1",
+        L"thumb off bar2",
+        L"disable bar2",
+        L"thumb off bar3",
+        L"disable bar3",
+        L"disable set1",
+        L"disable set1_1",
+        L"disable set2",
+        L"disable set3",
+        L"disable set4",
+        L"disable set5",
+        L"disable set6",
+        L"disable set7",
+        L"disable set8",
+        L"disable set9",
+        L"disable set10",
+        L"disable LabDefault",
+        L"disable Imdef",
+        L"disable Image2",
+        L"disable Image3",
+        L"disable Image4",
+        L"picture Image2=Imdisable",
+        L"picture Image3=Imdisable",
+        L"picture Image4=Imdisable",
+        L"hide Form5",
+        L"hide Form6",
     };
     EXPECT_EQ(log, want);
     EXPECT_EQ(window.openPopupSet(), std::set<Popup>{Popup::Form3});

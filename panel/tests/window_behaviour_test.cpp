@@ -24,7 +24,10 @@ TEST(NearCursorPosition, OpensBesideTheCursorAndStaysOnTheScreen) {
              Case{{10, 1060}, design, fullHd, {10, 747}},      // tray at the bottom left
              Case{{1850, 10}, design, fullHd, {1525, 10}},     // taskbar at the top
              Case{{10, 10}, design, fullHd, {10, 10}},
-             Case{{1000, 313}, design, fullHd, {1000, 313}},  // exactly the window's height above: top at the cursor
+             Case{{1000, 313},
+                  design,
+                  fullHd,
+                  {1000, 313}},  // exactly the window's height above: top at the cursor
              Case{{1000, 314}, design, fullHd, {1000, 1}},
              Case{{1524, 500}, design, fullHd, {1524, 187}},  // right edge one short of the screen's: fits
              Case{{1525, 500}, design, fullHd, {1525, 187}},  // right edge at the screen's: flush
@@ -101,16 +104,15 @@ TEST(HelpPopupPosition, TheTopFollowsTheAnchorLabelOfEachRow) {
         Popup popup;
         int topBelowWindow;
     };
-    for (auto [icon, popup, topBelowWindow] : {Case{Control::Image1, Popup::Form3, 75},
-                                               Case{Control::Image2, Popup::Form4, 142},
-                                               Case{Control::Image3, Popup::Form5, 192},
-                                               Case{Control::Image4, Popup::Form6, 128}}) {
+    for (auto [icon, popup, topBelowWindow] :
+         {Case{Control::Image1, Popup::Form3, 75}, Case{Control::Image2, Popup::Form4, 142},
+          Case{Control::Image3, Popup::Form5, 192}, Case{Control::Image4, Popup::Form6, 128}}) {
         const HelpIcon* row = helpIconOf(icon);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->popup, popup);
         const Rect anchor = layoutOf(row->anchor).bounds;
-        const HelpPlacementInput in{{675, 350}, layoutOf(popup).client.width, {0, 1920}, 300, anchor.top,
-                                    anchor.height, 96};
+        const HelpPlacementInput in{
+            {675, 350}, layoutOf(popup).client.width, {0, 1920}, 300, anchor.top, anchor.height, 96};
         EXPECT_EQ(helpPopupPosition(*row, in).y, 300 + topBelowWindow) << nameOf(icon);
     }
     EXPECT_EQ(helpIconOf(Control::bar1), nullptr);

@@ -8,6 +8,8 @@ namespace kiv::panel::win32 {
 void ErrorQueue::report(std::wstring text) noexcept {
     try {
         pending_.push_back(std::move(text));
+        // Wakes the message loop, which shows the box: a handler of a sent message runs inside the wait.
+        PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
     } catch (...) {
         // No memory for the text: the error goes unshown, the program runs on.
     }

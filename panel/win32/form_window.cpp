@@ -84,8 +84,8 @@ void FormWindow::applyDpi(unsigned dpi) {
 HFONT FormWindow::fontFor(int designPixels) {
     for (auto& f : fonts_)
         if (f.designPixels == designPixels) return f.font.get();
-    unique_hfont font(CreateFontW(-scale(designPixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+    unique_hfont font(CreateFontW(-scale(designPixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                                   DEFAULT_PITCH | FF_DONTCARE, kLabelFont.data()));
     HFONT handle = font.get();
     fonts_.push_back({designPixels, std::move(font)});
@@ -217,7 +217,8 @@ LRESULT FormWindow::onDpiChanged(WPARAM wp, LPARAM lp) noexcept {
         applyDpi(HIWORD(wp));
     } catch (...) {
     }
-    SetWindowPos(hwnd(), nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd(), nullptr, suggested->left, suggested->top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return 0;
 }
 

@@ -30,12 +30,12 @@ struct GraphicControl {
     bool visible = true;
     bool enabled = true;
     bool takesMouse = true;
-    bool stretch = false;          // images: drawn into the bounds, else at their own size
+    bool stretch = false;  // images: drawn into the bounds, else at their own size
     const Picture* picture = nullptr;
-    std::wstring text;             // labels: one line, not clipped to the bounds
-    int fontPixels = 0;            // labels: character height at 96 DPI
+    std::wstring text;   // labels: one line, not clipped to the bounds
+    int fontPixels = 0;  // labels: character height at 96 DPI
     TextAlign align = TextAlign::left;
-    bool popupText = false;        // labels of a help pop-up: the pop-up's text colour
+    bool popupText = false;  // labels of a help pop-up: the pop-up's text colour
 };
 
 class FormWindow : public kiv::win::WindowBase {

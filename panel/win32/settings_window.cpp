@@ -120,7 +120,8 @@ bool SettingsWindow::create() {
     }
     const unsigned systemDpi = GetDpiForSystem();
     return createW(WS_EX_TOPMOST | WS_EX_APPWINDOW, kSettingsClass.data(), kSettingsTitle.data(),
-                   WS_POPUP | WS_CLIPCHILDREN, 0, 0, scaled(kSettingsClient.width, static_cast<int>(systemDpi)),
+                   WS_POPUP | WS_CLIPCHILDREN, 0, 0,
+                   scaled(kSettingsClient.width, static_cast<int>(systemDpi)),
                    scaled(kSettingsClient.height, static_cast<int>(systemDpi))) != nullptr;
 }
 
@@ -128,22 +129,23 @@ LRESULT SettingsWindow::onCreate() noexcept {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     for (std::size_t i = 0; i < sliders_.size(); ++i) {
         const Control slider = kSliders[i];
-        HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, L"",
-                                   WS_CHILD | WS_VISIBLE | TBS_HORZ | TBS_TOP | TBS_AUTOTICKS | TBS_FIXEDLENGTH,
-                                   0, 0, 0, 0, hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(idOf(slider))),
-                                   instance, nullptr);
+        HWND bar = CreateWindowExW(
+            0, TRACKBAR_CLASSW, L"",
+            WS_CHILD | WS_VISIBLE | TBS_HORZ | TBS_TOP | TBS_AUTOTICKS | TBS_FIXEDLENGTH, 0, 0, 0, 0, hwnd(),
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(idOf(slider))), instance, nullptr);
         if (!bar) return -1;
         SendMessageW(bar, TBM_SETRANGE, FALSE, MAKELPARAM(kSliderMin, kSliderMax));
         SendMessageW(bar, TBM_SETPAGESIZE, 0, 1);
         SendMessageW(bar, TBM_SETTICFREQ, 1, 0);
         SendMessageW(bar, TBM_SETPOS, TRUE, form_.position(slider));
-        SetWindowSubclass(bar, &SettingsWindow::sliderProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+        SetWindowSubclass(bar, &SettingsWindow::sliderProcedure, kSubclassId,
+                          reinterpret_cast<DWORD_PTR>(this));
         sliders_[i] = bar;
     }
     btnFocus_ = CreateWindowExW(0, WC_BUTTONW, layoutOf(Control::btnFocus).text.data(),
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, hwnd(),
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(idOf(Control::btnFocus))), instance,
-                                nullptr);
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(idOf(Control::btnFocus))),
+                                instance, nullptr);
     if (!btnFocus_) return -1;
     SetWindowSubclass(btnFocus_, &SettingsWindow::focusButtonProcedure, kSubclassId,
                       reinterpret_cast<DWORD_PTR>(this));

@@ -12,7 +12,8 @@ namespace {
 constexpr wchar_t kRecordKey[] = L"Software\\Kiv\\Tests\\NelvixStub";
 }
 
-extern "C" uint32_t WINAPI NelvixRegisterDevices(HWND window, const NelvixDeviceFilter* filters, uint32_t count) {
+extern "C" uint32_t WINAPI NelvixRegisterDevices(HWND window, const NelvixDeviceFilter* filters,
+                                                 uint32_t count) {
     if (!window) return NELVIX_ERROR_NO_WINDOW;
     if (!filters && count != 0) return NELVIX_ERROR_NO_FILTERS;
     auto key = kiv::win::registry::createKey(HKEY_CURRENT_USER, kRecordKey, KEY_SET_VALUE);
