@@ -4,6 +4,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "panel_fixture.h"
 #include "win/window_base.h"
 
@@ -288,6 +292,68 @@ TEST_F(PanelTest, AHelpIconOpensItsPopupAndEscClosesIt) {
     ASSERT_TRUE(pumpUntil([&] { return popupVisible(L"Form3"); }));
     clickAt(screenPoint(window_, 362 + 13, 5 + 13, 96));
     EXPECT_TRUE(pumpUntil([&] { return !popupVisible(L"Form3") && !IsWindowVisible(window_); }));
+}
+
+}  // namespace
+
+namespace {
+
+// Changes the first occurrence of `from` in the program file to `to` (of the same length).
+void patchProgram(const std::filesystem::path& program, const std::string& from, const std::string& to) {
+    ASSERT_EQ(from.size(), to.size());
+    std::string bytes;
+    {
+        std::ifstream in(program, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    bytes.replace(at, from.size(), to);
+    std::ofstream out(program, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good());
+}
+
+std::string utf16(const char* text) {
+    std::string wide;
+    for (const char* c = text; *c; ++c) wide += {*c, '\0'};
+    return wide;
+}
+
+TEST_F(PanelTest, AStyleThatCannotBeAppliedShowsTheErrorBoxAndThePanelGoesOnWithTheDefaultLook) {
+    struct Case {
+        const char* what;
+        std::string from, to;
+    };
+    // The resource renamed, so that it is missing; its text naming another style.
+    for (const auto& [what, from, to] :
+         {Case{"missing", utf16("SMOKEYQUARTZKAMRI"), utf16("SMOKEYQUARTZKAMRX")},
+          Case{"another style", "\"Smokey Quartz Kamri\"", "\"Smokey Quartz Kamro\""}}) {
+        SCOPED_TRACE(what);
+        forgetRegistration();
+        folder_ = preparePanelFolder(L"style");
+        patchProgram(folder_ / L"KivPanel.exe", from, to);
+        panel_ = startPanel(folder_);
+        HWND box = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (box = errorBoxOf(panel_.id)) != nullptr; }));
+        wchar_t caption[64] = {};
+        GetWindowTextW(box, caption, 64);
+        EXPECT_STREQ(caption, L"KivPanel");
+        EXPECT_FALSE(boxText(box).empty());
+        EXPECT_FALSE(FindWindowW(L"TKivUSBOptdeck", L"Optdeck")) << "the box comes before the window";
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(pumpUntil([&] {
+            window_ = FindWindowW(L"TKivUSBOptdeck", L"Optdeck");
+            return window_ && recordedRegistration();
+        }));
+        // The default look works: the window shows and loads.
+        clickTray({600, 600});
+        EXPECT_TRUE(pumpUntil([] { return readSetting(L"Stop").has_value(); }));
+        TearDown();
+        panel_ = {};
+        window_ = nullptr;
+        deleteSettingsKey();
+    }
 }
 
 }  // namespace

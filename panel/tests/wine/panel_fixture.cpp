@@ -43,8 +43,8 @@ PanelProcess startPanel(const fs::path& folder, const std::wstring& arguments) {
     if (!arguments.empty()) commandLine += L" " + arguments;
     const fs::path program = folder / L"KivPanel.exe";
     PanelProcess panel;
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &created)) {
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &startup, &created)) {
         ADD_FAILURE() << "the panel could not be started: " << GetLastError();
         return panel;
     }
@@ -55,7 +55,8 @@ PanelProcess startPanel(const fs::path& folder, const std::wstring& arguments) {
 }
 
 std::optional<DWORD> exitCodeOf(const PanelProcess& panel, std::chrono::milliseconds limit) {
-    if (WaitForSingleObject(panel.process.get(), static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) return {};
+    if (WaitForSingleObject(panel.process.get(), static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0)
+        return {};
     DWORD code = 0;
     GetExitCodeProcess(panel.process.get(), &code);
     return code;
@@ -89,7 +90,8 @@ std::vector<std::wstring> settingNames() {
     for (DWORD i = 0;; ++i) {
         wchar_t name[64];
         DWORD length = 64;
-        if (RegEnumValueW(key.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (RegEnumValueW(key.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
         names.emplace_back(name, length);
     }
     return names;
@@ -137,7 +139,8 @@ BOOL CALLBACK findBox(HWND window, LPARAM param) {
     GetWindowThreadProcessId(window, &owner);
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
-    if (owner != search->process || std::wstring_view(name) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+    if (owner != search->process || std::wstring_view(name) != L"#32770" || !IsWindowVisible(window))
+        return TRUE;
     search->box = window;
     return FALSE;
 }
@@ -200,7 +203,8 @@ void PanelTest::start(const std::wstring& arguments) {
 
 void PanelTest::TearDown() {
     if (HWND box = panel_.process ? errorBoxOf(panel_.id) : nullptr) {
-        ADD_FAILURE() << "an error box was left open: " << std::string(boxText(box).begin(), boxText(box).end());
+        ADD_FAILURE() << "an error box was left open: "
+                      << std::string(boxText(box).begin(), boxText(box).end());
     }
     if (!panel_.process) return;
     // The panel ends when its message loop ends, as at the end of the session.
