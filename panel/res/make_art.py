@@ -528,8 +528,7 @@ def draw_title_bar(s, font):
     facets = (
         ([(150, 0), (215, 0), (180, 32), (118, 32)], 0.05),
         ([(215, 0), (236, 0), (196, 32), (180, 32)], 0.08),
-        ([(300, 0), (389, 0), (389, 10), (335, 32), (262, 32)], 0.045),
-        ([(335, 32), (389, 10), (389, 32)], 0.03),
+        ([(300, 0), (360, 0), (322, 32), (262, 32)], 0.045),
     )
     glass_body(c, body, SMOKE_HI, SMOKE_LO, s, facets)
     edge_light(c, 1.6 * s, 8 * s, w - 8 * s, HONEY, 0.55, s)
@@ -610,8 +609,6 @@ def draw_switch(s, on):
     c.paint(ring_mask(w, h, gem, 1.1 * s), INK, 0.9)
     c.paint(ring_mask(w, h, circle(cx, cy, r - 1.3 * s), 0.9 * s), (255, 240, 220), 0.22 if on else 0.1)
     sym = power_symbol(cx, cy + 0.8 * s, 5.6 * s, 2.1 * s)
-    if not on:
-        c.paint(sdf_mask(w, h, sym).shifted(0, max(1, round(s))).blurred(), INK, 0.5)
     c.paint(sdf_mask(w, h, sym), symbol_colour, 0.92)
     return c
 
@@ -875,6 +872,16 @@ def main(argv):
     group.add_argument("--preview", metavar="FILE", help="write a sheet of every picture as one PNG")
     args = parser.parse_args(argv)
 
+    # Every argument is checked before the drawing, which takes a few seconds.
+    if args.preview and os.path.exists(args.preview):
+        print(f"make_art.py: {args.preview} exists; not overwritten", file=sys.stderr)
+        return 1
+    if args.check and not os.path.isdir(args.check):
+        print(f"make_art.py: {args.check} is not a folder", file=sys.stderr)
+        return 1
+    if args.outdir and not os.path.isdir(args.outdir):
+        print(f"make_art.py: {args.outdir} is not a folder", file=sys.stderr)
+        return 1
     try:
         font = TrueTypeFont(args.font)
     except (OSError, ValueError, struct.error) as e:
@@ -883,9 +890,6 @@ def main(argv):
     files, canvases = draw_all(font)
 
     if args.preview:
-        if os.path.exists(args.preview):
-            print(f"make_art.py: {args.preview} exists; not overwritten", file=sys.stderr)
-            return 1
         try:
             preview(canvases, args.preview)
         except OSError as e:
@@ -894,11 +898,7 @@ def main(argv):
         return 0
 
     if args.check:
-        try:
-            present = {n for n in os.listdir(args.check) if n.endswith((".png", ".ico"))}
-        except OSError as e:
-            print(f"make_art.py: cannot read {args.check}: {e}", file=sys.stderr)
-            return 1
+        present = {n for n in os.listdir(args.check) if n.endswith((".png", ".ico"))}
         faults = [f"{n}: missing" for n in sorted(set(files) - present)]
         faults += [f"{n}: not drawn by this script" for n in sorted(present - set(files))]
         for name in sorted(set(files) & present):
@@ -906,14 +906,11 @@ def main(argv):
                 if f.read() != files[name]:
                     faults.append(f"{name}: differs from what the script draws")
         for fault in faults:
-            print(f"make_art.py: {args.check}/{fault}", file=sys.stderr)
+            print(f"make_art.py: {os.path.join(args.check, fault)}", file=sys.stderr)
         if not faults:
             print(f"make_art.py: the {len(files)} files in {args.check} are what the script draws")
         return 1 if faults else 0
 
-    if not os.path.isdir(args.outdir):
-        print(f"make_art.py: {args.outdir} is not a folder", file=sys.stderr)
-        return 1
     for name, data in sorted(files.items()):
         try:
             with open(os.path.join(args.outdir, name), "wb") as f:
