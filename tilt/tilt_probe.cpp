@@ -167,8 +167,9 @@ void describeActions(std::string& out, WindowView& view, const std::vector<TiltA
         std::string codes = codeName(a.code);
         if (unit == 2) codes = codes + " then " + codeName(actions[i + 1].code);
         const std::string lParam = a.lParam == kNoWindow ? std::string("0") : handle(a.lParam);
-        append(out, "  post %zu x WM_HSCROLL %s to %s, lParam %s (%s)\n", repeats, codes.c_str(),
-               named(view, a.target).c_str(), lParam.c_str(), reason(a.rule));
+        append(out, "  post %llu x WM_HSCROLL %s to %s, lParam %s (%s)\n",
+               static_cast<unsigned long long>(repeats), codes.c_str(), named(view, a.target).c_str(),
+               lParam.c_str(), reason(a.rule));
         i += unit * repeats;
     }
 }
