@@ -178,10 +178,14 @@ void describeActions(std::string& out, WindowView& view, const std::vector<TiltA
 
 std::optional<ProbeOptions> parseProbeArguments(std::span<const std::string_view> arguments) {
     ProbeOptions options;
-    for (std::string_view argument : arguments) {
-        if (argument != "--watch" || options.watch) return std::nullopt;
+    if (arguments.empty()) return options;
+    if (arguments.size() > 1) return std::nullopt;
+    if (arguments[0] == "--watch")
         options.watch = true;
-    }
+    else if (arguments[0] == "--help")
+        options.help = true;
+    else
+        return std::nullopt;
     return options;
 }
 

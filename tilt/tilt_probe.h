@@ -14,13 +14,14 @@ namespace kiv::tilt {
 
 struct ProbeOptions {
     bool watch = false;
+    bool help = false;
 };
 
-// "--watch" or nothing; anything else is an error.
+// "--watch", "--help" alone, or nothing; anything else is an error.
 std::optional<ProbeOptions> parseProbeArguments(std::span<const std::string_view> arguments);
 
 inline constexpr char kProbeUsage[] =
-    "usage: tiltprobe [--watch]\n"
+    "usage: tiltprobe [--watch | --help]\n"
     "  Tells what a tilt to the right would do in the window under the cursor: the windows the tilt engine\n"
     "  looks at, the rule it applies and the messages it would post. Nothing is posted.\n"
     "  --watch  look again every half second and print whenever the answer changes (Ctrl+C ends)\n";

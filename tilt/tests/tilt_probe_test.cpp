@@ -14,20 +14,25 @@ namespace {
 
 constexpr std::uint32_t kHScroll = 0x00100000;
 
-TEST(ProbeArguments, WatchOrNothing) {
+TEST(ProbeArguments, WatchHelpOrNothing) {
     struct Case {
         std::vector<std::string_view> arguments;
         bool valid;
         bool watch;
+        bool help;
     };
-    for (const auto& [arguments, valid, watch] :
-         {Case{{}, true, false}, Case{{"--watch"}, true, true}, Case{{"--watch", "--watch"}, false, false},
-          Case{{"-watch"}, false, false}, Case{{"--Watch"}, false, false}, Case{{"/watch"}, false, false},
-          Case{{"--watch", "x"}, false, false}, Case{{""}, false, false}}) {
+    for (const auto& [arguments, valid, watch, help] :
+         {Case{{}, true, false, false}, Case{{"--watch"}, true, true, false},
+          Case{{"--help"}, true, false, true}, Case{{"--watch", "--watch"}, false, false, false},
+          Case{{"--watch", "--help"}, false, false, false}, Case{{"-watch"}, false, false, false},
+          Case{{"--Watch"}, false, false, false}, Case{{"/watch"}, false, false, false},
+          Case{{"--watch", "x"}, false, false, false}, Case{{"-h"}, false, false, false},
+          Case{{""}, false, false, false}}) {
         const auto options = parseProbeArguments(arguments);
-        ASSERT_EQ(options.has_value(), valid) << arguments.size();
+        ASSERT_EQ(options.has_value(), valid) << (arguments.empty() ? "" : arguments[0]);
         if (options) {
             EXPECT_EQ(options->watch, watch);
+            EXPECT_EQ(options->help, help);
         }
     }
 }
