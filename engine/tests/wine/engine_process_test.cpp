@@ -4,6 +4,7 @@
 
 #include "test_support.h"
 #include "win/registry.h"
+#include "win/testing/stand_in_window.h"
 
 using namespace kiv::engine::testing;
 
@@ -27,31 +28,9 @@ class EngineProcessTest : public ::testing::Test {
 
 // A window of the engine's class in this test process, with the title of the engine or of the tilt engine, so
 // that a start's quit message, if any, lands in this thread's queue.
-class StandInWindow {
+class StandInWindow : public kiv::win::testing::StandInWindow {
   public:
-    explicit StandInWindow(const char* title) {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = kEngineClass;
-        RegisterClassExA(&wc);
-        hwnd_ = CreateWindowExA(0, kEngineClass, title, WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-    }
-    ~StandInWindow() { DestroyWindow(hwnd_); }
-    HWND hwnd() const { return hwnd_; }
-
-    // Whether a quit message has arrived; every message is taken from the queue.
-    static bool quitArrived() {
-        bool quit = false;
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) quit = quit || msg.message == WM_QUIT;
-        return quit;
-    }
-
-  private:
-    HWND hwnd_ = nullptr;
+    explicit StandInWindow(const char* title) : kiv::win::testing::StandInWindow(kEngineClass, title) {}
 };
 
 TEST_F(EngineProcessTest, SecondStartEndsAtOnceAndTheFirstKeepsRunning) {

@@ -77,6 +77,9 @@ inline void fixtureLogName(DWORD pid, char (&name)[64]) {
 // The test driver: WM_COPYDATA to its engine window with this dwData carries an array of RecordEntry, each
 // handled in turn on the road a record takes after GetRawInputData.
 inline constexpr ULONG_PTR kRecordCopyData = 0x4B495452;
+// Sent to the driver's engine window: SPI_SETWHEELSCROLLCHARS to wParam inside the driver, broadcast to
+// nobody.
+inline constexpr UINT kSetRepeatCountMessage = WM_APP + 0x51;
 inline constexpr std::size_t kRecordNameChars = 300;
 
 struct RecordEntry {

@@ -140,4 +140,54 @@ bool setRepeatCount(int characters) {
                                  SPIF_SENDCHANGE) != FALSE;
 }
 
+HWND findTiltEngine() {
+    return FindWindowA(kEngineClass, kTiltTitle);
+}
+
+void quitTiltEngine() {
+    for (int i = 0; i < 3 && findTiltEngine(); ++i) {
+        runToEnd(siblingProgram("KivTilt.exe"), "/q");
+        waitUntil([] { return findTiltEngine() == nullptr; }, 5s);
+    }
+}
+
+RecordEntry mouseRecord(std::uint16_t buttonData, const char* device, std::uint16_t buttonFlags) {
+    RecordEntry record;
+    record.buttonFlags = buttonFlags;
+    record.buttonData = buttonData;
+    std::strncpy(record.deviceName, device, kRecordNameChars - 1);
+    return record;
+}
+
+bool Driver::start(const std::string& arguments, bool expectWindow) {
+    process_ = ChildProcess::start(siblingProgram("KivTiltReplay.exe"), arguments);
+    if (!process_) return false;
+    char name[64];
+    driverLogName(process_.pid(), name);
+    return waitUntil([&] {
+        if (!log_ && !log_.open(name)) return false;
+        if (!expectWindow) return true;
+        window_ = findTiltEngine();
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window_, &pid);
+        return window_ && pid == process_.pid();
+    });
+}
+
+bool Driver::send(const std::vector<RecordEntry>& records) {
+    COPYDATASTRUCT data{kRecordCopyData, static_cast<DWORD>(records.size() * sizeof(RecordEntry)),
+                        const_cast<RecordEntry*>(records.data())};
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                               5000, &result) &&
+           result == TRUE;
+}
+
+bool Driver::setRepeatCount(int characters) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window_, kSetRepeatCountMessage, static_cast<WPARAM>(characters), 0,
+                               SMTO_ABORTIFHUNG, 5000, &result) &&
+           result == TRUE;
+}
+
 }  // namespace kiv::tilt::testing

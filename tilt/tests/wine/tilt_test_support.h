@@ -74,13 +74,46 @@ class Fixture {
     WPARAM marker_ = 0;
 };
 
+inline constexpr char kEngineClass[] = "ORVA_MOU_WHEELSCROLL";
+inline constexpr char kTiltTitle[] = "ORVA_MOU_HW4E31";
+inline constexpr char kScrollTitle[] = "ORVA_MOU_QSC4E31";
+inline constexpr char kSupportedMouse[] =
+    "\\\\?\\HID#VID_0B7C&PID_4E08&MI_01&Col01#8&2a1b3c4d&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91405dd}";
+inline constexpr char kOtherMouse[] =
+    "\\\\?\\HID#VID_046D&PID_C077#7&1f2e3d4c&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91405dd}";
+
+HWND findTiltEngine();
+// Ends every tilt engine left over by a failed test: the quit switch first.
+void quitTiltEngine();
+
+// A mouse record for the test driver: a tilt of a supported mouse unless told otherwise.
+RecordEntry mouseRecord(std::uint16_t buttonData, const char* device = kSupportedMouse,
+                        std::uint16_t buttonFlags = RI_MOUSE_HWHEEL);
+
+// The test driver, KivTiltReplay: the engine program with a record input and a log.
+class Driver {
+  public:
+    // Starts it with the given command line and waits for its engine window (or, for a window that cannot be
+    // made, for its log only).
+    bool start(const std::string& arguments = "", bool expectWindow = true);
+    // Hands the records to the engine window one after the other; they are handled when this returns.
+    bool send(const std::vector<RecordEntry>& records);
+    // Changes the system's horizontal-wheel scroll characters inside the driver's process, telling nobody.
+    bool setRepeatCount(int characters);
+    const DriverLog& log() const { return *log_.get(); }
+    ChildProcess& process() { return process_; }
+    HWND window() const { return window_; }
+
+  private:
+    ChildProcess process_;
+    SharedRecord<DriverLog> log_;
+    HWND window_ = nullptr;
+};
+
 // Moves the cursor and waits until the system reports it there.
 bool placeCursor(POINT at);
 // A point of a window at an offset from its top left corner, in screen coordinates.
 POINT pointIn(HWND window, int dx, int dy);
 RECT screenRect(HWND window);
-
-// The system's horizontal-wheel scroll characters, changed for every program (WM_SETTINGCHANGE is broadcast).
-bool setRepeatCount(int characters);
 
 }  // namespace kiv::tilt::testing
