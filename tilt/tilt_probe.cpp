@@ -225,14 +225,15 @@ ProbeAnswer probeTilt(WindowView& view, std::int32_t repeatCount) {
     }
     describeRule(out, outcome);
     if (outcome.path == TiltPath::PublisherPath) {
+        out += "  bars under an \"OIS Collection Window\": ";
         if (state.firstBar == kNoWindow)
-            out += "  bars under an \"OIS Collection Window\": none\n";
+            out += "none";
         else
-            append(out,
-                   "  bars under an \"OIS Collection Window\": first %s, last %s (top %d), cursor y %d\n",
-                   handle(state.firstBar).c_str(),
-                   state.lastBar == kNoWindow ? "none" : handle(state.lastBar).c_str(),
-                   static_cast<int>(state.lastBarTop), static_cast<int>(state.recordedCursorY));
+            out += "first " + handle(state.firstBar);
+        if (state.lastBar != kNoWindow)
+            append(out, ", last %s (top %d)", handle(state.lastBar).c_str(),
+                   static_cast<int>(state.lastBarTop));
+        out += '\n';
     }
     describeActions(out, view, dryRun.actions);
     return probe;

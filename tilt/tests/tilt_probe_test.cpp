@@ -137,8 +137,7 @@ TEST_F(Probe, PublisherDocumentWithBars) {
         "rule: \"MSWinPub\" focus window: the sweep of its parent's descendants, the window under the "
         "cursor, "
         "the window below the focus window's corner\n"
-        "  bars under an \"OIS Collection Window\": first 0x00000108, last 0x0000010A (top 600), cursor y "
-        "300\n"
+        "  bars under an \"OIS Collection Window\": first 0x00000108, last 0x0000010A (top 600)\n"
         "a tilt to the right would:\n"
         "  post 3 x WM_HSCROLL SB_LINERIGHT then SB_ENDSCROLL to 0x00000100 \"Frame\", lParam 0x00000104 (a "
         "horizontal bar in the sweep)\n"
@@ -157,7 +156,8 @@ TEST_F(Probe, EachProbeStartsFromAFreshState) {
     desk.add("ScrollBar", ois, 0, {600, 100, 1000, 120});
     desk.setCursor({300, 300});  // not over the collection window: the engine would keep its first slot taken
     const std::string first = probe();
-    EXPECT_NE(first.find("first 0x00000106, last none"), std::string::npos) << first;
+    EXPECT_NE(first.find("bars under an \"OIS Collection Window\": first 0x00000106\n"), std::string::npos)
+        << first;
     EXPECT_EQ(probe(), first);
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tilt/tilt_probe.h"
-#include "tilt_window.h"
-#include "win32_window_view.h"
+#include "tilt/win32/tilt_window.h"
+#include "tilt/win32/win32_window_view.h"
 
 using namespace kiv::tilt;
 
