@@ -228,6 +228,36 @@ TEST_F(TiltRecords, TiltsOfSupportedMiceScrollTheFocusWindowByDirection) {
     EXPECT_EQ(driver.log().leaves.load(), 4);
 }
 
+TEST_F(TiltRecords, PublisherDocumentThroughTheEngine) {
+    Scene scene;
+    const int frame = scene.add("KivTiltFrame", kOnStage, kChild, 100, 100, 800, 500);
+    const int document = scene.add("MSWinPub", frame, kChild, 0, 0, 500, 400);
+    const int bar = scene.add("ScrollBar", document, kHorizontalBar, 0, 380, 500, 20);
+    const int collection = scene.add("OIS Collection Window", frame, kChild, 500, 0, 300, 400);
+    const int collectionBar = scene.add("NUIScrollbar", collection, kHorizontalBar, 0, 380, 300, 20);
+    const int shell = scene.add("Shell Embedding", frame, kChild, 0, 400, 500, 100);
+    const int browser =
+        scene.add("Internet Explorer_Server", scene.add("KivPane", shell, kChild, 0, 0, 500, 100), kChild, 0,
+                  0, 500, 100);
+    ASSERT_TRUE(fixture.build(scene));
+    ASSERT_TRUE(fixture.focus(document));
+    ASSERT_TRUE(placeCursor(pointIn(fixture.window(collection), 100, 100)));
+    ASSERT_TRUE(driver.send({mouseRecord(65416)}));
+    const auto at = [&](int index) { return fixture.window(index); };
+    const auto pair = [&](int target) {
+        return std::vector<Event>{scroll(at(target), SB_LINELEFT, at(bar)),
+                                  scroll(at(target), SB_ENDSCROLL, at(bar))};
+    };
+    const auto events = fixture.settle();
+    EXPECT_EQ(events, times(3, pair(frame)) + times(3, pair(document)) +
+                          times(3, {scroll(at(browser), SB_LINELEFT)}) +
+                          times(3, {scroll(at(collectionBar), SB_LINELEFT)}))
+        << describe(events);
+    ASSERT_EQ(deliveries(), 1u);
+    EXPECT_EQ(delivery(0).path, static_cast<std::uint32_t>(TiltPath::PublisherPath));
+    EXPECT_EQ(delivery(0).focusAfter, 0u);
+}
+
 TEST_F(TiltRecords, OtherRecordsChangeNothing) {
     char atTheEnd[] = "\\\\?\\HID#VID_0B7C&PID_4E41";
     ASSERT_TRUE(
