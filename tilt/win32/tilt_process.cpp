@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/engine_start.h"
+#include "win/message_loop.h"
 #include "win32_window_view.h"
 
 namespace kiv::tilt::win32 {
@@ -37,13 +38,7 @@ int runTiltProcess(std::string_view commandLine, TiltWindowFactory makeWindow) {
     window->create();
     window->registerRawInput();
 
-    MSG msg{};
-    int got = 0;
-    while ((got = GetMessageA(&msg, nullptr, 0, 0)) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return got == 0 ? static_cast<int>(msg.wParam) : 0;
+    return win::runMessageLoopA();
 }
 
 }  // namespace kiv::tilt::win32

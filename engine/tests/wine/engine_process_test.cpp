@@ -4,6 +4,7 @@
 
 #include "test_support.h"
 #include "win/registry.h"
+#include "win/testing/single_instance.h"
 #include "win/testing/stand_in_window.h"
 
 using namespace kiv::engine::testing;
@@ -54,23 +55,7 @@ TEST_F(EngineProcessTest, QuitSwitchesEndTheRunningEngineWithExitCodeZero) {
 }
 
 TEST_F(EngineProcessTest, OnlyTheExactSwitchesPostTheQuitMessage) {
-    StandInWindow standIn(kEngineTitle);
-    ASSERT_TRUE(standIn.hwnd());
-    StandInWindow::quitArrived();
-    struct Case {
-        const char* rest;  // the command line after the program's quoted path
-        bool quits;
-    };
-    for (auto [rest, quits] :
-         {Case{"", false}, Case{" Q", false}, Case{" -q", false}, Case{" /q ", false}, Case{" /q x", false},
-          Case{" /Q", false}, Case{" q", true}, Case{" /q", true}}) {
-        auto start = ChildProcess::startRaw(kEngine, rest);
-        ASSERT_TRUE(start) << '"' << rest << '"';
-        EXPECT_EQ(start.waitExit(), DWORD{0}) << '"' << rest << '"';
-        // The start posted before it ended, so its message is already in this thread's queue.
-        EXPECT_EQ(StandInWindow::quitArrived(), quits) << '"' << rest << '"';
-        EXPECT_EQ(findEngine(), standIn.hwnd()) << "a start with a running instance never becomes an engine";
-    }
+    kiv::win::testing::expectOnlyExactQuitSwitches({kEngine, kEngineClass, kEngineTitle});
 }
 
 TEST_F(EngineProcessTest, QuitSwitchLeavesTheTiltEnginesWindowAlone) {

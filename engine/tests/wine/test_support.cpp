@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "win/registry.h"
+#include "win/testing/single_instance.h"
 
 namespace kiv::engine::testing {
 
@@ -15,10 +16,8 @@ HWND findEngine() {
 }
 
 void quitEngine() {
-    for (int i = 0; i < 3 && findEngine(); ++i) {
-        runToEnd(siblingProgram("KivScroll.exe"), "/q");
-        waitUntil([] { return findEngine() == nullptr; }, 5s);
-    }
+    win::testing::SingleInstanceProgram{siblingProgram("KivScroll.exe"), kEngineClass, kEngineTitle}
+        .quitAll();
 }
 
 void writeSettings(std::optional<std::uint32_t> enabled, std::optional<std::uint32_t> threshold,

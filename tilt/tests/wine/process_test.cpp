@@ -8,6 +8,7 @@
 
 #include "tilt/tilt_delivery.h"
 #include "tilt_test_support.h"
+#include "win/testing/single_instance.h"
 #include "win/testing/stand_in_window.h"
 
 using namespace kiv::tilt;
@@ -52,23 +53,7 @@ TEST_F(TiltProcess, SecondStartEndsAtOnceAndTheFirstKeepsRunning) {
 }
 
 TEST_F(TiltProcess, OnlyTheExactSwitchesPostTheQuitMessage) {
-    StandInWindow standIn(kEngineClass, kTiltTitle);
-    ASSERT_TRUE(standIn.hwnd());
-    StandInWindow::quitArrived();
-    struct Case {
-        const char* rest;  // the command line after the program's quoted path
-        bool quits;
-    };
-    for (auto [rest, quits] :
-         {Case{"", false}, Case{" Q", false}, Case{" -q", false}, Case{" /q ", false}, Case{" /q x", false},
-          Case{" /Q", false}, Case{" q", true}, Case{" /q", true}}) {
-        auto start = ChildProcess::startRaw(kTilt, rest);
-        ASSERT_TRUE(start) << '"' << rest << '"';
-        EXPECT_EQ(start.waitExit(), DWORD{0}) << '"' << rest << '"';
-        EXPECT_EQ(StandInWindow::quitArrived(), quits) << '"' << rest << '"';
-        EXPECT_EQ(findTiltEngine(), standIn.hwnd())
-            << "a start with a running instance never becomes an engine";
-    }
+    kiv::win::testing::expectOnlyExactQuitSwitches({kTilt, kEngineClass, kTiltTitle});
 }
 
 TEST_F(TiltProcess, QuitSwitchWithoutARunningEngineLeavesNothingRunning) {

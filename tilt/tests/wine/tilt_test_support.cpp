@@ -3,6 +3,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "win/testing/single_instance.h"
+
 namespace kiv::tilt::testing {
 
 int Scene::add(const char* className, int parent, DWORD style, int x, int y, int width, int height) {
@@ -145,10 +147,7 @@ HWND findTiltEngine() {
 }
 
 void quitTiltEngine() {
-    for (int i = 0; i < 3 && findTiltEngine(); ++i) {
-        runToEnd(siblingProgram("KivTilt.exe"), "/q");
-        waitUntil([] { return findTiltEngine() == nullptr; }, 5s);
-    }
+    win::testing::SingleInstanceProgram{siblingProgram("KivTilt.exe"), kEngineClass, kTiltTitle}.quitAll();
 }
 
 RecordEntry mouseRecord(std::uint16_t buttonData, const char* device, std::uint16_t buttonFlags) {
