@@ -99,7 +99,8 @@ class DisplaySettings {
     explicit DisplaySettings(DWORD dpi) {
         auto fonts = kiv::win::registry::createKey(HKEY_CURRENT_USER, L"Software\\Wine\\Fonts\\Replacements",
                                                    KEY_SET_VALUE);
-        const wchar_t family[] = L"IPAGothic";
+        // The proportional face: its kana are as narrow as the panel's own font's, so the lines fit.
+        const wchar_t family[] = L"IPAPGothic";
         if (fonts)
             RegSetValueExW(fonts.get(), L"Yu Gothic", 0, REG_SZ, reinterpret_cast<const BYTE*>(family),
                            sizeof family);
