@@ -9,12 +9,6 @@ function(kiv_target_defaults target)
     if(KIV_WINDOWS)
         target_compile_definitions(${target} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
     endif()
-    if(KIV_FUZZ)
-        # Everything a fuzz target links is instrumented, so that coverage guides the search through it too.
-        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-                                                 -fno-omit-frame-pointer)
-        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
-    endif()
     if(KIV_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
                                                  -fno-omit-frame-pointer)
@@ -85,6 +79,13 @@ function(kiv_fuzz_target name)
         add_custom_target(kiv_fuzz_targets)
     endif()
     add_dependencies(kiv_fuzz_targets ${name})
+    # The code under test is in the libraries: they need the coverage and the sanitizers too.
+    foreach(lib ${ARG_LIBS})
+        if(TARGET ${lib})
+            target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                                  -fno-sanitize-recover=all)
+        endif()
+    endforeach()
     set(work ${CMAKE_BINARY_DIR}/fuzz/${name})
     file(MAKE_DIRECTORY ${work})
     add_test(NAME ${name}

@@ -1,10 +1,9 @@
 #include "engine_window.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <iterator>
-#include <memory>
 #include <new>
+#include <span>
+#include <string_view>
 
 namespace kiv::engine::win32 {
 
@@ -110,38 +109,19 @@ LRESULT EngineWindow::onEndSession(UINT msg, WPARAM wp, LPARAM lp) noexcept {
 }
 
 LRESULT EngineWindow::onInput(WPARAM wp, LPARAM lp) noexcept {
-    const auto handle = reinterpret_cast<HRAWINPUT>(lp);
-    UINT size = 0;
-    if (readRawInput(handle, nullptr, &size) != 0 || size == 0) return defaultProcedure(WM_INPUT, wp, lp);
-    std::unique_ptr<std::byte[]> buffer(new (std::nothrow) std::byte[size]);
-    if (!buffer) return 0;
-    UINT read = size;
-    // A record that does not even hold its header has no type and no device: skipped like an unreadable one.
-    if (readRawInput(handle, buffer.get(), &read) != size || size < sizeof(RAWINPUTHEADER))
-        return defaultProcedure(WM_INPUT, wp, lp);
-    const auto& input = *reinterpret_cast<const RAWINPUT*>(buffer.get());
-    char name[kDeviceNameChars];
-    handleRawReport(input, size, deviceNameOf(input.header.hDevice, name));
-    buffer.reset();
+    switch (reader_.read(reinterpret_cast<HRAWINPUT>(lp))) {
+        case win::RawInputReader::Result::NoBuffer:
+            return 0;  // no memory for the record: at once, without default processing
+        case win::RawInputReader::Result::Unreadable:
+            return defaultProcedure(WM_INPUT, wp, lp);
+        case win::RawInputReader::Result::Read:
+            break;
+    }
+    const RAWINPUT& input = reader_.record();
+    char name[win::kDeviceNameChars];
+    const std::span<char> deviceName = win::deviceNameOf(input.header.hDevice, name, rawInput_);
+    handleRawReport(input, reader_.size(), std::string_view(deviceName.data(), deviceName.size()));
     return defaultProcedure(WM_INPUT, wp, lp);
-}
-
-UINT EngineWindow::readRawInput(HRAWINPUT input, void* data, UINT* size) noexcept {
-    return GetRawInputData(input, RID_INPUT, data, size, sizeof(RAWINPUTHEADER));
-}
-
-UINT EngineWindow::readDeviceName(HANDLE device, char* name, UINT* chars) noexcept {
-    return GetRawInputDeviceInfoA(device, RIDI_DEVICENAME, name, chars);
-}
-
-std::string_view EngineWindow::deviceNameOf(HANDLE device, char (&buffer)[kDeviceNameChars]) noexcept {
-    std::fill(std::begin(buffer), std::end(buffer), '\0');
-    UINT chars = kDeviceNameChars;
-    const UINT copied = readDeviceName(device, buffer, &chars);
-    // No device (injected input) or a name of kDeviceNameChars characters or more: the name stays empty.
-    if (copied == static_cast<UINT>(-1) || copied == 0 || copied > kDeviceNameChars) return {};
-    buffer[kDeviceNameChars - 1] = '\0';
-    return std::string_view(buffer);
 }
 
 void EngineWindow::handleRawReport(const RAWINPUT& input, UINT size, std::string_view deviceName) noexcept {

@@ -18,6 +18,13 @@
 
 namespace kiv::win::testing {
 
+// Where Wine finds xdotool: the Unix program through the drive that maps the root of the file system.
+inline constexpr char kXdotool[] = "Z:\\usr\\bin\\xdotool";
+
+// Moves the X pointer to a point of the screen and waits until Wine reports it there, which it does only
+// over a window of its own; false when it has not within limit.
+bool movePointerTo(POINT to, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
 // Makes window the foreground window and moves the X pointer to its centre, so that X pointer and key
 // events reach it; false when either has not taken effect within limit.
 bool focusForXInput(HWND window, std::chrono::milliseconds limit = std::chrono::seconds(5));

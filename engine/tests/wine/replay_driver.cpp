@@ -86,10 +86,56 @@ LogObserver& observer = *new LogObserver;
 
 constexpr std::int64_t kPlaybackLeadUs = 30000;
 
+// The system's raw-input reads, answered from the trace entry being played and passed on to the system for
+// every other record (real input).
+class PlayedInput final : public kiv::win::RawInputSource {
+  public:
+    // Stand for a record and a device of the system while an entry is played; never handed out by it.
+    inline static const auto kRecord = reinterpret_cast<HRAWINPUT>(std::uintptr_t{0x4B495200});
+    inline static const auto kDevice = reinterpret_cast<HANDLE>(std::uintptr_t{0x4B495201});
+
+    void play(const RAWINPUT* record, const char* name) noexcept {
+        record_ = record;
+        name_ = name;
+    }
+
+    // GetRawInputData for the played record: its size first, then the record, as the system answers.
+    UINT readData(HRAWINPUT input, void* data, UINT* size) noexcept override {
+        if (!record_ || input != kRecord) return RawInputSource::readData(input, data, size);
+        const UINT recordSize = record_->header.dwSize;
+        if (!data) {
+            *size = recordSize;
+            return 0;
+        }
+        if (*size < recordSize) return static_cast<UINT>(-1);
+        std::memcpy(data, record_, std::min<UINT>(recordSize, sizeof *record_));
+        return recordSize;
+    }
+
+    // GetRawInputDeviceInfoA for the played record's device: the name with its terminator if it fits, else
+    // -1 and the size it needs, as the system answers; an empty name is a device without one.
+    UINT readDeviceName(HANDLE device, char* name, UINT* chars) noexcept override {
+        if (!record_ || device != kDevice) return RawInputSource::readDeviceName(device, name, chars);
+        const std::size_t length = std::strlen(name_);
+        if (length == 0) return static_cast<UINT>(-1);
+        if (*chars < length + 1) {
+            *chars = static_cast<UINT>(length + 1);
+            return static_cast<UINT>(-1);
+        }
+        std::memcpy(name, name_, length + 1);
+        return static_cast<UINT>(length + 1);
+    }
+
+  private:
+    const RAWINPUT* record_ = nullptr;
+    const char* name_ = "";
+};
+
 class ReplayWindow final : public EngineWindow {
   public:
+    // The window is handed the stand-in before it is made: it only uses it once messages arrive.
     explicit ReplayWindow(EngineServices& services)
-        : EngineWindow(services.engine, services.runs, services.clock, services.observer),
+        : EngineWindow(services.engine, services.runs, services.clock, services.observer, played_),
           services_(services) {}
     ~ReplayWindow() override {
         if (feeder_) WaitForSingleObject(feeder_.get(), INFINITE);
@@ -148,7 +194,7 @@ class ReplayWindow final : public EngineWindow {
         RAWINPUT input{};
         input.header.dwType = entry.type;
         input.header.dwSize = entry.recordSize ? entry.recordSize : sizeof input;
-        input.header.hDevice = kPlayedDevice;
+        input.header.hDevice = PlayedInput::kDevice;
         if (entry.type == RIM_TYPEKEYBOARD) {
             input.data.keyboard.MakeCode = entry.makeCode;
             input.data.keyboard.Flags = entry.keyFlags;
@@ -162,38 +208,11 @@ class ReplayWindow final : public EngineWindow {
         if (slot < kMaxTrace) replayLog->playedUs[slot] = services_.clock.nowMicros();
         std::memcpy(playedName_, entry.deviceName, kTraceNameChars);
         playedName_[kTraceNameChars] = '\0';
-        played_ = &input;
-        EngineWindow::onMessage(WM_INPUT, RIM_INPUTSINK, reinterpret_cast<LPARAM>(kPlayedInput));
-        played_ = nullptr;
+        played_.play(&input, playedName_);
+        EngineWindow::onMessage(WM_INPUT, RIM_INPUTSINK, reinterpret_cast<LPARAM>(PlayedInput::kRecord));
+        played_.play(nullptr, "");
         replayLog->played.fetch_add(1);
         return 0;
-    }
-
-    // GetRawInputData for the played record: its size first, then the record, as the system answers.
-    UINT readRawInput(HRAWINPUT input, void* data, UINT* size) noexcept override {
-        if (!played_ || input != kPlayedInput) return EngineWindow::readRawInput(input, data, size);
-        const UINT recordSize = played_->header.dwSize;
-        if (!data) {
-            *size = recordSize;
-            return 0;
-        }
-        if (*size < recordSize) return static_cast<UINT>(-1);
-        std::memcpy(data, played_, std::min<UINT>(recordSize, sizeof *played_));
-        return recordSize;
-    }
-
-    // GetRawInputDeviceInfoA for the played record's device: the name with its terminator if it fits, else
-    // -1 and the size it needs, as the system answers; an empty name is a device without one.
-    UINT readDeviceName(HANDLE device, char* name, UINT* chars) noexcept override {
-        if (!played_ || device != kPlayedDevice) return EngineWindow::readDeviceName(device, name, chars);
-        const std::size_t length = std::strlen(playedName_);
-        if (length == 0) return static_cast<UINT>(-1);
-        if (*chars < length + 1) {
-            *chars = static_cast<UINT>(length + 1);
-            return static_cast<UINT>(-1);
-        }
-        std::memcpy(name, playedName_, length + 1);
-        return static_cast<UINT>(length + 1);
     }
 
     LRESULT onQuery(WPARAM what) noexcept {
@@ -211,12 +230,8 @@ class ReplayWindow final : public EngineWindow {
         }
     }
 
-    // Stand for a record and a device of the system while a trace entry is played; never handed out by it.
-    inline static const auto kPlayedInput = reinterpret_cast<HRAWINPUT>(std::uintptr_t{0x4B495200});
-    inline static const auto kPlayedDevice = reinterpret_cast<HANDLE>(std::uintptr_t{0x4B495201});
-
+    PlayedInput played_;
     EngineServices& services_;
-    const RAWINPUT* played_ = nullptr;
     char playedName_[kTraceNameChars + 1] = {};
     std::vector<TraceEntry> trace_;
     std::uint32_t playBase_ = 0;

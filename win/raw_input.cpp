@@ -1,0 +1,52 @@
+#include "raw_input.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <new>
+
+namespace kiv::win {
+
+UINT RawInputSource::readData(HRAWINPUT input, void* data, UINT* size) noexcept {
+    return GetRawInputData(input, RID_INPUT, data, size, sizeof(RAWINPUTHEADER));
+}
+
+UINT RawInputSource::readDeviceName(HANDLE device, char* name, UINT* chars) noexcept {
+    return GetRawInputDeviceInfoA(device, RIDI_DEVICENAME, name, chars);
+}
+
+RawInputSource& systemRawInput() noexcept {
+    static RawInputSource system;
+    return system;
+}
+
+RawInputReader::Result RawInputReader::read(HRAWINPUT handle) noexcept {
+    size_ = 0;
+    UINT size = 0;
+    // A record that does not even hold its header has no type and no device.
+    if (source_->readData(handle, nullptr, &size) != 0 || size < sizeof(RAWINPUTHEADER))
+        return Result::Unreadable;
+    if (size > capacity_) {
+        std::unique_ptr<std::byte[]> larger(new (std::nothrow) std::byte[size]);
+        if (!larger) return Result::NoBuffer;
+        buffer_ = std::move(larger);
+        capacity_ = size;
+    }
+    UINT read = size;
+    if (source_->readData(handle, buffer_.get(), &read) != size) return Result::Unreadable;
+    size_ = size;
+    return Result::Read;
+}
+
+std::span<char> deviceNameOf(HANDLE device, char (&buffer)[kDeviceNameChars],
+                             RawInputSource& source) noexcept {
+    std::fill(std::begin(buffer), std::end(buffer), '\0');
+    UINT chars = kDeviceNameChars;
+    const UINT copied = source.readDeviceName(device, buffer, &chars);
+    // A name that does not fit leaves its buffer as it was: empty.
+    if (copied == static_cast<UINT>(-1) || copied == 0 || copied > kDeviceNameChars) return {};
+    buffer[kDeviceNameChars - 1] = '\0';
+    return {buffer, std::strlen(buffer)};
+}
+
+}  // namespace kiv::win
