@@ -8,7 +8,7 @@
 // xdotool windowfocus nor windowactivate (no window manager) changes Wine's foreground window.
 //
 // Tests that send X input, and tests whose programs take input from Wine's virtual mouse, hold the CTest
-// resource lock kiv_x_input, so that no test's pointer or wheel lands in another's.
+// resource lock kiv_x_input or run alone, so that no test's pointer or wheel lands in another's.
 #pragma once
 
 #include <windows.h>
