@@ -100,26 +100,18 @@ TEST_F(EngineProcessTest, RestartRequestIsAcknowledgedAndTheEngineStays) {
 // The engine starts while the user works in another window (at logon, for instance): it must not take the
 // foreground, and with it the keyboard, for its hidden window.
 TEST_F(EngineProcessTest, StartLeavesTheForegroundWindowAlone) {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "KivForegroundWindow";
-    RegisterClassExA(&wc);
-    const HWND user =
-        CreateWindowExA(0, wc.lpszClassName, "the user's window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
-                        300, 200, nullptr, nullptr, wc.hInstance, nullptr);
-    ASSERT_TRUE(user);
+    const kiv::win::testing::StandInWindow user("KivForegroundWindow", "the user's window");
+    ASSERT_TRUE(user.hwnd());
+    ShowWindow(user.hwnd(), SW_SHOW);
     ASSERT_TRUE(waitUntil([&] {
-        if (GetForegroundWindow() != user) SetForegroundWindow(user);
-        return GetForegroundWindow() == user;
+        if (GetForegroundWindow() != user.hwnd()) SetForegroundWindow(user.hwnd());
+        return GetForegroundWindow() == user.hwnd();
     }));
     auto engine = startEngine();
     // Once its message loop answers, the engine has made, placed and hidden its window.
     DWORD_PTR result = 0;
     ASSERT_TRUE(SendMessageTimeoutA(findEngine(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result));
-    EXPECT_EQ(GetForegroundWindow(), user);
-    DestroyWindow(user);
+    EXPECT_EQ(GetForegroundWindow(), user.hwnd());
 }
 
 TEST_F(EngineProcessTest, StartWithoutTheSettingsKeyCreatesItEmpty) {
