@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The project's scripts as a user calls them: every command line is checked before anything runs, an
+# unknown word is an error with exit code 2, --help exits 0; and the Wine harness's own rules (the lock on a
+# prefix, a failed boot, process look-ups by prefix).
+#
+#   scripts_test.sh ROOT
+root=${1:?usage: scripts_test.sh ROOT}
+. "$root/tools/tests/expect.sh"
+escape=$'\e]0;owned\a\e[2J'
+
+# expect_usage_error SCRIPT ARGS...: exit code 2, the script's name and its usage on standard error, and no
+# byte of the arguments that could act on the terminal.
+expect_usage_error() {
+    local script=$1
+    shift
+    expect 2 "$(basename "$script") $*" "$script" "$@"
+    expect_in "$(basename "$script") $*: says so" "$err" "$(basename "$script"): "
+    expect_in "$(basename "$script") $*: shows the usage" "$err" "usage:"
+    expect_not_in "$(basename "$script") $*: raw escape" "$err" $'\e'
+}
+expect_help() {
+    local script=$1
+    expect 0 "$(basename "$script") --help" "$script" --help
+    expect_in "$(basename "$script") --help: usage" "$out" "usage:"
+    expect 0 "$(basename "$script") -h" "$script" -h
+}
+
+kiv="$root/kiv"
+expect_help "$kiv"
+expect 0 "./kiv help" "$kiv" help
+for args in "" "bogus" "--bogus" "format --check" "format check extra" "format x" "build bogus" "build native x" \
+    "test x" "run --keep" "bench 1" "deps now" "-n" "-n bogus" "$escape"; do
+    # shellcheck disable=SC2086
+    expect_usage_error "$kiv" $args
+done
+expect_usage_error "$kiv" "$(printf 'x%.0s' {1..5000})"
+expect_in "./kiv: a long word is cut" "$err" "xxx..."
+expect 0 "./kiv -n test" "$kiv" -n test
+expect_in "./kiv -n test says what it would run" "$out" "would run: test"
+expect 0 "./kiv --dry-run build native win64" "$kiv" --dry-run build native win64
+expect 0 "./kiv -n format check" "$kiv" -n format check
+
+# ./kiv format with a word it does not know must not reformat: a copy of the project's scripts in a
+# repository of its own, with one badly formatted file.
+repo="$expect_dir/repo"
+mkdir -p "$repo/tools"
+cp "$kiv" "$root/.clang-format" "$repo/"
+cp "$root/tools/cli.sh" "$root/tools/wine-env.sh" "$repo/tools/"
+printf 'int  main( ) {return 0 ;}\n' >"$repo/bad.cpp"
+git -C "$repo" init -q && git -C "$repo" add -A
+expect 2 "format --check in a repository" "$repo/kiv" format --check
+expect 1 "format check finds the bad file" "$repo/kiv" format check
+[ "$(cat "$repo/bad.cpp")" = 'int  main( ) {return 0 ;}' ] || expect_fail "./kiv format --check or check reformatted"
+expect 0 "format reformats" "$repo/kiv" format
+[ "$(cat "$repo/bad.cpp")" != 'int  main( ) {return 0 ;}' ] || expect_fail "./kiv format did not reformat"
+
+suite="$root/tools/suite-run"
+expect_help "$suite"
+for args in "--bogus" "--keep" "--keep abc" "--keep -1" "--keep 1 extra" "--keep 99999999" "$escape"; do
+    # shellcheck disable=SC2086
+    expect_usage_error "$suite" $args
+done
+expect_in "suite-run --keep abc names the word" "$(
+    "$suite" --keep abc 2>&1 >/dev/null
+)" "--keep takes a whole number of seconds, not abc"
+
+bench="$root/tools/bench/engine-bench"
+expect_help "$bench"
+expect_usage_error "$bench" --fast
+expect_usage_error "$bench" 1
+expect 2 "engine-bench with a bad idle time" env KIV_BENCH_IDLE_SECONDS=abc "$bench"
+expect_in "engine-bench names the idle time" "$err" "KIV_BENCH_IDLE_SECONDS takes a whole number"
+
+expect_help "$root/tools/wine-run"
+expect_usage_error "$root/tools/wine-run"
+
+checkpe="$root/tools/check-pe"
+expect_help "$checkpe"
+expect_usage_error "$checkpe"
+expect_usage_error "$checkpe" --bogus
+expect_usage_error "$checkpe" "$expect_dir" "$expect_dir"
+expect 2 "check-pe on a missing folder" "$checkpe" "$expect_dir/no such folder"
+
+expect 0 ".ci/run --help" "$root/.ci/run" --help
+expect 2 ".ci/run with an argument" "$root/.ci/run" extra
+
+# The Wine harness. kiv_wine_up refuses a prefix that another run holds, without starting anything.
+prefix="$expect_dir/wineprefix"
+expect 2 "kiv_wine_up without a prefix" bash -c ". '$root/tools/wine-env.sh'; kiv_wine_up"
+exec {held}>>"$prefix.lock"
+flock -n "$held"
+expect 1 "kiv_wine_up on a prefix another run holds" bash -c ". '$root/tools/wine-env.sh'; kiv_wine_up '$prefix'"
+expect_in "kiv_wine_up names the holder" "$err" "another run is using the Wine prefix $prefix"
+exec {held}>&-
+[ ! -e "$prefix" ] || expect_fail "the refused run touched the prefix"
+
+# A boot that fails leaves no prefix that counts as booted, and no display behind.
+expect 1 "kiv_wine_up with a failing wineboot" bash -c "
+    . '$root/tools/wine-env.sh'
+    kiv_wine=false kiv_wineserver=true
+    kiv_wine_up '$prefix'"
+expect_in "the failed boot is reported" "$err" "booting the Wine prefix $prefix failed"
+[ ! -e "$prefix/.kiv-booted" ] || expect_fail "a failed boot marked the prefix as booted"
+
+# Process look-ups see the run's own prefix only.
+WINEPREFIX="$prefix" sleep 30 &
+mine=$!
+WINEPREFIX="$prefix-other" sleep 30 &
+other=$!
+expect 0 "kiv_wine_processes" bash -c ". '$root/tools/wine-env.sh'; WINEPREFIX='$prefix' kiv_wine_processes"
+expect_in "kiv_wine_processes lists the run's process" "$out" "$mine sleep 30"
+expect_not_in "kiv_wine_processes leaves another prefix's process" "$out" "$other sleep"
+kill "$mine" "$other"
+
+expect_done
