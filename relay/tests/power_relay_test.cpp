@@ -75,6 +75,16 @@ TEST(PowerRelay, ForwardsToTheTargetFoundAtTheTimeOfTheEvent) {
     EXPECT_EQ(platform.notFoundBoxes, 0);
 }
 
+TEST(PowerRelay, ARepeatedEventIsForwardedEachTime) {
+    FakePlatform platform;
+    platform.target = kTarget;
+    PowerRelay relay(platform);
+    for (auto code : {kSuspend, kSuspend, kResumeAutomatic, kResumeAutomatic, kResumeSuspend, kResumeSuspend})
+        relay.onPowerBroadcast(code, 5);
+    ASSERT_EQ(platform.posts.size(), 6u);
+    for (std::size_t i = 0; i < 6; i += 2) EXPECT_EQ(platform.posts[i], platform.posts[i + 1]);
+}
+
 TEST(PowerRelay, CancelTellsTheTargetOrShowsNotFoundAndNeverBoth) {
     struct Case {
         std::optional<WindowId> target;
