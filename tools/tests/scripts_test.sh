@@ -81,6 +81,17 @@ expect_usage_error "$checkpe" --bogus
 expect_usage_error "$checkpe" "$expect_dir" "$expect_dir"
 expect 2 "check-pe on a missing folder" "$checkpe" "$expect_dir/no such folder"
 
+icon="$root/engine/win32/res/make_icon.py"
+expect 0 "make_icon.py --help" python3 "$icon" --help
+expect 2 "make_icon.py with two files" python3 "$icon" "$expect_dir/a.ico" "$expect_dir/b.ico"
+expect 2 "make_icon.py --bogus" python3 "$icon" --bogus
+[ ! -e "$expect_dir/a.ico" ] || expect_fail "make_icon.py wrote although its command line was refused"
+expect 1 "make_icon.py to a full device" python3 "$icon" /dev/full
+expect_in "make_icon.py says why" "$err" "cannot write '/dev/full': No space left on device"
+expect 0 "make_icon.py" python3 "$icon" "$expect_dir/KivScroll.ico"
+cmp -s "$expect_dir/KivScroll.ico" "$root/engine/win32/res/KivScroll.ico" ||
+    expect_fail "make_icon.py no longer draws the icon that is kept in the tree"
+
 expect 0 ".ci/run --help" "$root/.ci/run" --help
 expect 2 ".ci/run with an argument" "$root/.ci/run" extra
 
