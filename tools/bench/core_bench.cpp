@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
     const Target targets[] = {{"BM_MouseReport", "one mouse report (match, parameters, detector)", 200.0},
                               {"BM_RunTick", "one run tick without deliveries", 100.0}};
     // Each figure against its target: under the time limit and no allocation.
-    std::printf("\n%-50s %12s %12s %12s  %s\n", "hot path", "median ns", "target ns", "allocs/iter", "within");
+    std::printf("\n%-50s %12s %12s %12s  %s\n", "hot path", "median ns", "target ns", "allocs/iter",
+                "within");
     int missed = 0;
     for (const Target& t : targets) {
         auto it = reporter.medians.find(t.name);
