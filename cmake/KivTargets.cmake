@@ -74,6 +74,13 @@ function(kiv_fuzz_target name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    # The code under test is in the libraries: they need the coverage and the sanitizers too.
+    foreach(lib ${ARG_LIBS})
+        if(TARGET ${lib})
+            target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                                  -fno-sanitize-recover=all)
+        endif()
+    endforeach()
     set(work ${CMAKE_BINARY_DIR}/fuzz/${name})
     file(MAKE_DIRECTORY ${work})
     add_test(NAME ${name}

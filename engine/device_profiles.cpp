@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <limits>
-#include <string_view>
 #include <utility>
+
+#include "common/device_match.h"
 
 namespace kiv::engine {
 
@@ -16,14 +17,7 @@ void ProfileTable::addProfile(DeviceProfile profile) {
 }
 
 const DeviceProfile* ProfileTable::matchDevice(std::string& interfaceName) const noexcept {
-    for (char& c : interfaceName)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    const std::string_view name = interfaceName;
-    for (const DeviceProfile& profile : profiles_) {
-        const auto at = name.find(profile.id);
-        if (at != std::string_view::npos && at + profile.id.size() < name.size()) return &profile;
-    }
-    return nullptr;
+    return common::matchDevice(interfaceName, profiles_, &DeviceProfile::id);
 }
 
 namespace {

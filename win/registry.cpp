@@ -44,6 +44,16 @@ std::optional<std::uint32_t> readDword(HKEY root, const wchar_t* path, const wch
     return value;
 }
 
+std::optional<DWORD> valueType(HKEY key, const wchar_t* name) noexcept {
+    DWORD type = REG_NONE;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS) return {};
+    return type;
+}
+
+std::optional<std::uint32_t> readDword(HKEY key, const wchar_t* name) noexcept {
+    return readDword(key, static_cast<const wchar_t*>(nullptr), name);
+}
+
 bool writeDword(HKEY key, const char* name, std::uint32_t value) noexcept {
     DWORD data = value;
     return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data) ==

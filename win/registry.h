@@ -22,6 +22,12 @@ unique_hkey createKey(HKEY root, const wchar_t* path, REGSAM access) noexcept;
 std::optional<std::uint32_t> readDword(HKEY root, const char* path, const char* name) noexcept;
 std::optional<std::uint32_t> readDword(HKEY root, const wchar_t* path, const wchar_t* name) noexcept;
 
+// The type of a value of an open key (REG_DWORD, REG_SZ, ...); nothing when the value does not exist.
+std::optional<DWORD> valueType(HKEY key, const wchar_t* name) noexcept;
+
+// Reads a value of an open key stored as REG_DWORD; any other type or a missing value reads as nothing.
+std::optional<std::uint32_t> readDword(HKEY key, const wchar_t* name) noexcept;
+
 // Stores a REG_DWORD value in an open key; false when the system refuses.
 bool writeDword(HKEY key, const char* name, std::uint32_t value) noexcept;
 bool writeDword(HKEY key, const wchar_t* name, std::uint32_t value) noexcept;

@@ -51,15 +51,15 @@ LRESULT WindowBase::defaultProcedure(UINT msg, WPARAM wp, LPARAM lp) const noexc
 }
 
 HWND WindowBase::createA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
-                         int width, int height, HWND parent, HMENU menu) noexcept {
+                         int width, int height, HWND parent, HMENU menu, HINSTANCE instance) noexcept {
     return CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, menu,
-                           GetModuleHandleA(nullptr), this);
+                           instance ? instance : GetModuleHandleA(nullptr), this);
 }
 
 HWND WindowBase::createW(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x,
-                         int y, int width, int height, HWND parent, HMENU menu) noexcept {
+                         int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance) noexcept {
     return CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menu,
-                           GetModuleHandleW(nullptr), this);
+                           instance ? instance : GetModuleHandleW(nullptr), this);
 }
 
 }  // namespace kiv::win

@@ -21,11 +21,15 @@ class WindowBase {
     static LRESULT CALLBACK procedureW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
 
   protected:
-    // Creates the window of a class whose procedure is procedureA (Ansi) or procedureW (Wide).
+    // Creates the window of a class whose procedure is procedureA (Ansi) or procedureW (Wide). instance is
+    // the module that registered the class: nullptr for the program itself, a library's own handle for the
+    // classes a library registers.
     HWND createA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
-                 int width, int height, HWND parent = nullptr, HMENU menu = nullptr) noexcept;
+                 int width, int height, HWND parent = nullptr, HMENU menu = nullptr,
+                 HINSTANCE instance = nullptr) noexcept;
     HWND createW(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x, int y,
-                 int width, int height, HWND parent = nullptr, HMENU menu = nullptr) noexcept;
+                 int width, int height, HWND parent = nullptr, HMENU menu = nullptr,
+                 HINSTANCE instance = nullptr) noexcept;
 
     // A flat switch of one line per message, each calling a named handler; the rest goes to defaultProcedure.
     virtual LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {

@@ -17,33 +17,15 @@ class MatchDevice : public ::testing::Test {
     ProfileTable table;
 };
 
-TEST_F(MatchDevice, NamesWithTheIdAndSomethingAfterItMatch) {
-    struct Case {
-        std::string name;
-        bool matches;
-        std::string upperCased;
-    };
-    for (const auto& [name, matches, upper] :
-         std::array{Case{"\\\\?\\HID#VID_0B7C&PID_4E31&MI_00#7&1a2b", true,
-                         "\\\\?\\HID#VID_0B7C&PID_4E31&MI_00#7&1A2B"},
-                    Case{"\\\\?\\hid#vid_0b7c&pid_4e31&mi_00", true, "\\\\?\\HID#VID_0B7C&PID_4E31&MI_00"},
-                    Case{"VID_0B7C&PID_4E31#", true, "VID_0B7C&PID_4E31#"},
-                    Case{"\\\\?\\HID#VID_0B7C&PID_4E31", false, "\\\\?\\HID#VID_0B7C&PID_4E31"},
-                    Case{"VID_0B7C&PID_4E31", false, "VID_0B7C&PID_4E31"},
-                    Case{"\\\\?\\HID#VID_0B7C&PID_4E08&MI_00", false, "\\\\?\\HID#VID_0B7C&PID_4E08&MI_00"},
-                    Case{"VID_0B7C&PID_4E3", false, "VID_0B7C&PID_4E3"}, Case{"", false, ""},
-                    // Only ASCII letters change; other bytes stay as they are.
-                    Case{"vid_0b7c&pid_4e31\xE4\xF6", true, "VID_0B7C&PID_4E31\xE4\xF6"},
-                    // The first occurrence decides, and text follows it.
-                    Case{"VID_0B7C&PID_4E31VID_0B7C&PID_4E31", true, "VID_0B7C&PID_4E31VID_0B7C&PID_4E31"}}) {
-        std::string n = name;
-        const DeviceProfile* profile = table.matchDevice(n);
-        EXPECT_EQ(profile != nullptr, matches) << name;
-        EXPECT_EQ(n, upper) << "the name is upper-cased in place";
-        if (profile) {
-            EXPECT_EQ(profile->id, "VID_0B7C&PID_4E31");
-        }
-    }
+// The matching rule itself and its cases are tested with the rule; here, that the table goes through it.
+TEST_F(MatchDevice, TheSupportedMouseByTheSharedRule) {
+    std::string name = "\\\\?\\hid#vid_0b7c&pid_4e31&mi_00#7&1a2b";
+    const DeviceProfile* profile = table.matchDevice(name);
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->id, "VID_0B7C&PID_4E31");
+    EXPECT_EQ(name, "\\\\?\\HID#VID_0B7C&PID_4E31&MI_00#7&1A2B") << "the name is upper-cased in place";
+    std::string atTheEnd = "\\\\?\\HID#VID_0B7C&PID_4E31";
+    EXPECT_EQ(table.matchDevice(atTheEnd), nullptr);
 }
 
 TEST_F(MatchDevice, FirstMatchingProfileWinsAndPointersStayValid) {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/engine_start.h"
+#include "win/message_loop.h"
 
 namespace kiv::engine::win32 {
 
@@ -45,13 +46,7 @@ int runEngineProcess(std::string_view commandLine, EngineWindowFactory makeWindo
     services->settings.loadSettings();
     services->watcher.start();
 
-    MSG msg{};
-    int got = 0;
-    while ((got = GetMessageA(&msg, nullptr, 0, 0)) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return got == 0 ? static_cast<int>(msg.wParam) : 0;
+    return win::runMessageLoopA();
 }
 
 }  // namespace kiv::engine::win32

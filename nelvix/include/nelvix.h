@@ -11,6 +11,13 @@
  * and the usage page and usage of one of its HID top-level collections equal the filter's four fields;
  * several matching interfaces of one device count as one device. A second registration from the same
  * process replaces the first. The library copies the filters: the caller's list need not outlive the call.
+ *
+ * The library follows the system's HID device interfaces (arrival and removal notifications, no polling)
+ * on a thread of its own, which the first registration starts and a registration with count 0 ends. While
+ * that thread runs it keeps the library loaded: FreeLibrary then unloads the library only once the
+ * registration has been ended. At the end of the process nothing needs to be undone.
+ *
+ * nelvix-list.exe, shipped beside the library, lists the HID interfaces the library sees.
  */
 #ifndef NELVIX_H
 #define NELVIX_H
@@ -26,10 +33,10 @@ extern "C" {
 #define NELVIX_MSG_DEVICE_NOT_READY 0x0700u
 
 /* Result of NelvixRegisterDevices. */
-#define NELVIX_OK 0u                    /* registered; the window gets the messages above */
-#define NELVIX_ERROR_NO_WINDOW 1u       /* window is NULL; nothing changed */
-#define NELVIX_ERROR_NO_FILTERS 2u      /* filters is NULL while count is not 0; nothing changed */
-#define NELVIX_ERROR_WATCH_FAILED 3u    /* the library could not start watching devices; nothing is posted */
+#define NELVIX_OK 0u                 /* registered; the window gets the messages above */
+#define NELVIX_ERROR_NO_WINDOW 1u    /* window is NULL or not a window; nothing changed */
+#define NELVIX_ERROR_NO_FILTERS 2u   /* filters is NULL while count is not 0; nothing changed */
+#define NELVIX_ERROR_WATCH_FAILED 3u /* watching could not start; this registration posts nothing */
 
 typedef struct NelvixDeviceFilter {
     uint32_t vendorId;  /* USB vendor ID */
@@ -46,8 +53,11 @@ typedef struct NelvixDeviceFilter {
 
 /* Registers window for the ready and not-ready messages of the devices that match any of the count
  * filters (count 0: none match, and a previous registration ends). Standard Windows calling convention
- * (__stdcall on 32-bit x86). Thread-safe; may be called from any thread. */
-NELVIX_API uint32_t WINAPI NelvixRegisterDevices(HWND window, const NelvixDeviceFilter* filters, uint32_t count);
+ * (__stdcall on 32-bit x86). Thread-safe; may be called from any thread, but not from a DllMain (it starts
+ * and ends the library's thread). When it returns NELVIX_OK, the ready messages for the matching devices
+ * present at that moment have been posted, and a window it replaced gets no further message. */
+NELVIX_API uint32_t WINAPI NelvixRegisterDevices(HWND window, const NelvixDeviceFilter* filters,
+                                                 uint32_t count);
 
 #ifdef __cplusplus
 }

@@ -1,4 +1,5 @@
-// The hyper-scroll core's hot paths: one report of the supported mouse, and one run tick.
+// The cores' hot paths: one report of the supported mouse and one run tick of the hyper-scroll engine, and
+// one tilt delivery of the tilt engine against an in-memory desktop.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -11,6 +12,8 @@
 
 #include "engine/momentum_run.h"
 #include "engine/scroll_engine.h"
+#include "tilt/tests/window_model.h"
+#include "tilt/tilt_delivery.h"
 
 namespace {
 
@@ -82,6 +85,75 @@ void BM_RunTick(benchmark::State& state) {
 }
 BENCHMARK(BM_RunTick);
 
+using kiv::tilt::testing::kTargetThread;
+using kiv::tilt::testing::WindowModel;
+namespace tilt = kiv::tilt;
+
+// Counts the actions instead of taking them.
+class CountedActions final : public tilt::TiltActions {
+  public:
+    void postScroll(tilt::WindowId, tilt::ScrollCode, tilt::WindowId, tilt::TiltRule) override { ++posts; }
+    void tapKey(tilt::ArrowKey, tilt::TiltRule) override { ++taps; }
+    std::int64_t posts = 0;
+    std::int64_t taps = 0;
+};
+
+void runDeliveries(benchmark::State& state, WindowModel& desk, std::int64_t postsPerDelivery) {
+    tilt::DeliveryState delivery;
+    CountedActions actions;
+    const std::size_t before = allocations.load();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(deliverTilt(tilt::TiltDirection::Right, 3, delivery, desk, actions));
+    state.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
+                                                       benchmark::Counter::kAvgIterations);
+    if (actions.posts != postsPerDelivery * static_cast<std::int64_t>(state.iterations()))
+        state.SkipWithError("the delivery did not post what it should");
+}
+
+// A typical tree: an application frame, a pane and the focus window with WS_HSCROLL under the cursor.
+void BM_TiltFocusScroll(benchmark::State& state) {
+    WindowModel desk;
+    const auto frame = desk.add("ApplicationFrameWindow", tilt::kNoWindow, 0x16CF0000, {0, 0, 1280, 1000});
+    desk.add("Toolbar", frame, 0x50000000, {0, 0, 1280, 40});
+    const auto pane = desk.add("Pane", frame, 0x50000000, {0, 40, 1280, 1000});
+    const auto grid = desk.add("Grid", pane, 0x50300000, {0, 40, 1280, 980}, kTargetThread);
+    desk.add("msctls_statusbar32", frame, 0x50000000, {0, 980, 1280, 1000});
+    desk.setFocus(kTargetThread, grid);
+    desk.setCursor({640, 500});
+    runDeliveries(state, desk, 3);
+}
+BENCHMARK(BM_TiltFocusScroll);
+
+// The "MSWinPub" path: its sweep walks 200 descendants of the focus window's parent, among them bars under
+// "OIS Collection Window" parents, bars of the document, vertical bars, embedded browsers and plain windows.
+void BM_TiltPublisherSweep(benchmark::State& state) {
+    WindowModel desk;
+    const auto frame = desk.add("MSWinPubFrame", tilt::kNoWindow, 0x16CF0000, {0, 0, 1280, 1000});
+    const auto document = desk.add("MSWinPub", frame, 0x56000000, {0, 100, 1000, 900});
+    desk.setFocus(kTargetThread, document);
+    int descendants = 1;
+    const auto add = [&](const char* className, tilt::WindowId parent, std::uint32_t style, tilt::Rect rect) {
+        ++descendants;
+        return desk.add(className, parent, style, rect);
+    };
+    add("ScrollBar", document, 0x50000000, {0, 880, 1000, 900});
+    while (descendants < 200) {
+        const int y = descendants % 800;
+        const auto ois = add("OIS Collection Window", frame, 0x50000000, {1000, y, 1280, y + 40});
+        add("ScrollBar", ois, 0x50000000, {1000, y + 30, 1280, y + 40});
+        add("ScrollBar", ois, 0x50000001, {1270, y, 1280, y + 30});
+        const auto pane = add("Pane", frame, 0x50000000, {0, 0, 10, 10});
+        add("Label", pane, 0x50000000, {0, 0, 5, 5});
+        add("Button", pane, 0x50010000, {5, 5, 10, 10});
+        add("Internet Explorer_Server", add("Pane", add("Shell Embedding", pane, 0, {}), 0, {}), 0, {});
+    }
+    desk.setCursor({500, 500});
+    // Per delivery: three (line, end) pairs to the frame and three to the document for the document's bar,
+    // and three lines to each browser.
+    runDeliveries(state, desk, 12 + 3 * ((descendants - 2) / 9));
+}
+BENCHMARK(BM_TiltPublisherSweep);
+
 // Collects the medians and prints them as a short table after the usual report.
 class TableReporter : public benchmark::ConsoleReporter {
   public:
@@ -123,8 +195,11 @@ int main(int argc, char** argv) {
         const char* what;
         double limitNs;
     };
-    const Target targets[] = {{"BM_MouseReport", "one mouse report (match, parameters, detector)", 200.0},
-                              {"BM_RunTick", "one run tick without deliveries", 100.0}};
+    const Target targets[] = {
+        {"BM_MouseReport", "one mouse report (match, parameters, detector)", 200.0},
+        {"BM_RunTick", "one run tick without deliveries", 100.0},
+        {"BM_TiltFocusScroll", "one tilt delivery, focus window with WS_HSCROLL", 200.0},
+        {"BM_TiltPublisherSweep", "one tilt delivery, MSWinPub sweep of 200 windows", 10000.0}};
     // Each figure against its target: under the time limit and no allocation.
     std::printf("\n%-50s %12s %12s %12s  %s\n", "hot path", "median ns", "target ns", "allocs/iter",
                 "within");

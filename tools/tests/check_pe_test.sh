@@ -70,15 +70,17 @@ suite() {
 program good.exe good.manifest "$uses_nelvix" -lnelvix2
 suite good good.exe
 cp Nelvix.dll good/
-expect 0 "a folder of good images passes" "$root/tools/check-pe" good
+expect 0 "a folder of good images passes" "$root/tools/check-pe" --images-only good
 expect_in "and says so" "$out" "4 images are PE32 i386"
 
-# check NAME MESSAGE: a folder that holds the good suite plus the image NAME.exe fails, saying MESSAGE.
+# fails_with IMAGE MESSAGE [NAME]: a folder that holds the good suite plus IMAGE (under NAME) fails, saying
+# MESSAGE.
 fails_with() {
-    local image=$1 message=$2 folder="case-${1%.exe}"
+    local image=$1 message=$2 name=${3:-$1} folder="case-${1%.exe}"
     suite "$folder" good.exe
-    cp Nelvix.dll "$image" "$folder/"
-    expect 1 "check-pe refuses $image" "$root/tools/check-pe" "$folder"
+    cp Nelvix.dll "$folder/"
+    cp "$image" "$folder/$name"
+    expect 1 "check-pe refuses $image" "$root/tools/check-pe" --images-only "$folder"
     expect_in "check-pe on $image says why" "$err" "$message"
 }
 
@@ -101,16 +103,20 @@ fails_with gdiplus.exe "gdiplus.exe imports GdiplusShutdown from gdiplus.dll, wh
 program windows7.exe windows7.manifest "$plain"
 fails_with windows7.exe "windows7.exe's manifest names Windows 6.1 as supported"
 program no-os.exe no-os.manifest "$plain"
-fails_with no-os.exe "no-os.exe's manifest does not name Windows 10.0 ($windows10) as supported"
+fails_with no-os.exe "KivTilt.exe's manifest does not name Windows 10.0 ($windows10) as supported" KivTilt.exe
 program v1.exe v1.manifest "$plain"
-fails_with v1.exe "v1.exe's manifest does not declare per-monitor DPI awareness v2"
+fails_with v1.exe "KivPanel.exe's manifest does not declare per-monitor DPI awareness v2" KivPanel.exe
+suite case-helper good.exe
+cp Nelvix.dll no-os.exe v1.exe case-helper/
+expect 0 "a helper program's manifest may name no system and no DPI awareness" \
+    "$root/tools/check-pe" --images-only case-helper
 
 program KivTilt.exe - "$plain"
 fails_with KivTilt.exe "KivTilt.exe carries no manifest"
 program test-tool.exe - "$plain"
 suite case-tool good.exe
 cp test-tool.exe Nelvix.dll case-tool/
-expect 0 "a program outside the suite needs no manifest" "$root/tools/check-pe" case-tool
+expect 0 "a program outside the suite needs no manifest" "$root/tools/check-pe" --images-only case-tool
 
 mkdir -p missing
 cp good.exe missing/KivScroll.exe

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every example of the README: each ```trace block through kiv-sim, each line of a ```sh block as a
 # command (./kiv lines with -n, which checks them and runs nothing: a test cannot run ./kiv test itself),
-# and compares an ```output block with what the ```sh block before it printed. Blocks for other systems
-# (```text for usages, ```msys2 and ```powershell for Windows) are not run here.
+# and compares an ```output block with what the ```sh block before it printed. A block without a kind is a
+# transcript of a Windows program that its own Wine test runs and compares (it must begin with one of the
+# prompts below); ```text blocks (usages, layouts) are not examples.
 #
 #   readme_examples_test.sh ROOT KIV_SIM      KIV_SIM: the kiv-sim program of the build under test
 root=${1:?usage: readme_examples_test.sh ROOT KIV_SIM}
@@ -62,7 +63,14 @@ for file in $(ls "$expect_dir"/block.* | sort -t. -k2 -n); do
                     "printed: ${previous_output:0:400}" "README:  $(head -c 400 "$file")"
             fi
             ;;
-        text | msys2 | powershell) ;;
+        none)
+            case "$(head -n 1 "$file")" in
+                "> tiltprobe") ;;                              # tiltprobe_test
+                "$ wine64 build/win64/bin/nelvix-list.exe") ;; # nelvix_list_test
+                *) expect_fail "README block $blocks has no kind and no Wine test runs it: $(head -n 1 "$file")" ;;
+            esac
+            ;;
+        text) ;;
         *) expect_fail "README block $blocks has the kind '$kind', which this test does not know" ;;
     esac
 done

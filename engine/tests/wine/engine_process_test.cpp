@@ -4,6 +4,8 @@
 
 #include "test_support.h"
 #include "win/registry.h"
+#include "win/testing/single_instance.h"
+#include "win/testing/stand_in_window.h"
 
 using namespace kiv::engine::testing;
 
@@ -27,31 +29,9 @@ class EngineProcessTest : public ::testing::Test {
 
 // A window of the engine's class in this test process, with the title of the engine or of the tilt engine, so
 // that a start's quit message, if any, lands in this thread's queue.
-class StandInWindow {
+class StandInWindow : public kiv::win::testing::StandInWindow {
   public:
-    explicit StandInWindow(const char* title) {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = kEngineClass;
-        RegisterClassExA(&wc);
-        hwnd_ = CreateWindowExA(0, kEngineClass, title, WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-    }
-    ~StandInWindow() { DestroyWindow(hwnd_); }
-    HWND hwnd() const { return hwnd_; }
-
-    // Whether a quit message has arrived; every message is taken from the queue.
-    static bool quitArrived() {
-        bool quit = false;
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) quit = quit || msg.message == WM_QUIT;
-        return quit;
-    }
-
-  private:
-    HWND hwnd_ = nullptr;
+    explicit StandInWindow(const char* title) : kiv::win::testing::StandInWindow(kEngineClass, title) {}
 };
 
 TEST_F(EngineProcessTest, SecondStartEndsAtOnceAndTheFirstKeepsRunning) {
@@ -75,23 +55,7 @@ TEST_F(EngineProcessTest, QuitSwitchesEndTheRunningEngineWithExitCodeZero) {
 }
 
 TEST_F(EngineProcessTest, OnlyTheExactSwitchesPostTheQuitMessage) {
-    StandInWindow standIn(kEngineTitle);
-    ASSERT_TRUE(standIn.hwnd());
-    StandInWindow::quitArrived();
-    struct Case {
-        const char* rest;  // the command line after the program's quoted path
-        bool quits;
-    };
-    for (auto [rest, quits] :
-         {Case{"", false}, Case{" Q", false}, Case{" -q", false}, Case{" /q ", false}, Case{" /q x", false},
-          Case{" /Q", false}, Case{" q", true}, Case{" /q", true}}) {
-        auto start = ChildProcess::startRaw(kEngine, rest);
-        ASSERT_TRUE(start) << '"' << rest << '"';
-        EXPECT_EQ(start.waitExit(), DWORD{0}) << '"' << rest << '"';
-        // The start posted before it ended, so its message is already in this thread's queue.
-        EXPECT_EQ(StandInWindow::quitArrived(), quits) << '"' << rest << '"';
-        EXPECT_EQ(findEngine(), standIn.hwnd()) << "a start with a running instance never becomes an engine";
-    }
+    kiv::win::testing::expectOnlyExactQuitSwitches({kEngine, kEngineClass, kEngineTitle});
 }
 
 TEST_F(EngineProcessTest, QuitSwitchLeavesTheTiltEnginesWindowAlone) {

@@ -9,54 +9,16 @@
 #include <string>
 
 #include "win/handles.h"
+#include "win/testing/child_process.h"
+#include "win/testing/wait.h"
 
 namespace kiv::engine::testing {
 
 using namespace std::chrono_literals;
-
-// Polls done() until it holds or the deadline passes; pumps this thread's messages meanwhile.
-template <typename Done>
-bool waitUntil(Done done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    }
-}
-
-// The full path of a program built beside this test program.
-std::string siblingProgram(const char* fileName);
-
-// A process this test started; it is ended (by its handle) if it is still running when the owner goes away.
-class ChildProcess {
-  public:
-    ChildProcess() = default;
-    ChildProcess(ChildProcess&&) = default;
-    ChildProcess& operator=(ChildProcess&&) = default;
-    ~ChildProcess();
-
-    // commandLine is appended after the quoted program path, separated by one blank, exactly as given.
-    static ChildProcess start(const std::string& program, const std::string& arguments);
-    // As start, with the arguments given as the whole text after the program name (no blank added).
-    static ChildProcess startRaw(const std::string& program, const std::string& rest);
-
-    explicit operator bool() const noexcept { return static_cast<bool>(process_); }
-    DWORD pid() const noexcept { return pid_; }
-    // The exit code once the process has ended within limit; nothing while it runs.
-    std::optional<DWORD> waitExit(std::chrono::milliseconds limit = 20s);
-    bool running() const;
-
-  private:
-    win::unique_handle process_;
-    DWORD pid_ = 0;
-};
-
-// Runs a program to its end and returns its exit code (nothing when it did not end in time).
-std::optional<DWORD> runToEnd(const std::string& program, const std::string& arguments,
-                              std::chrono::milliseconds limit = 20s);
+using win::testing::ChildProcess;
+using win::testing::runToEnd;
+using win::testing::siblingProgram;
+using win::testing::waitUntil;
 
 // reg.exe of the prefix: a write to the registry by another process.
 bool reg(const std::string& arguments);

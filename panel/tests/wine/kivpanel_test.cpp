@@ -1,0 +1,359 @@
+// KivPanel as a program: real messages to its window, the real registry, real input at screen positions.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "panel_fixture.h"
+#include "win/window_base.h"
+
+using namespace kiv::panel::testing;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The outside program's window that "/r" notifies; it records what it receives.
+class NotifyTarget : public kiv::win::WindowBase {
+  public:
+    int notifications = 0;
+
+    NotifyTarget() {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = &WindowBase::procedureW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"TUSBOptdeck";
+        RegisterClassExW(&windowClass);
+        createW(0, L"TUSBOptdeck", L"Optdeck", WS_OVERLAPPED, 0, 0, 50, 50);
+    }
+
+  protected:
+    LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept override {
+        if (msg == 0x0511 && wp == 0 && lp == 0) ++notifications;
+        return defaultProcedure(msg, wp, lp);
+    }
+};
+
+TEST_F(PanelTest, StartsHiddenRegisteredWithTheLibraryAndASecondStartChangesNothing) {
+    NotifyTarget target;
+    start(L"/r");
+    EXPECT_TRUE(pumpUntil([&] { return target.notifications == 1; }));
+    EXPECT_FALSE(IsWindowVisible(window_));
+    EXPECT_EQ(trayIconCount(), 0);
+    const auto registration = recordedRegistration();
+    ASSERT_TRUE(registration);
+    EXPECT_EQ(registration->count, 1u);
+    EXPECT_EQ(registration->vendorId, 0x0B7Cu);
+    EXPECT_EQ(registration->productId, 0x4E31u);
+    EXPECT_EQ(registration->usagePage, 0x000Cu);
+    EXPECT_EQ(registration->usage, 0x0001u);
+    EXPECT_EQ(registration->process, panel_.id);
+
+    // A second start, with and without "/r": exit code 0, the first panel untouched, one more notification.
+    for (const wchar_t* arguments : {L"", L"/r", L"/R"}) {
+        forgetRegistration();
+        PanelProcess second = startPanel(folder_, arguments);
+        EXPECT_EQ(exitCodeOf(second, 20s), std::optional<DWORD>(0)) << arguments;
+        EXPECT_FALSE(recordedRegistration()) << "the second start registered a window";
+    }
+    pumpUntil([] { return false; }, 200ms);
+    EXPECT_EQ(target.notifications, 2);
+    EXPECT_EQ(FindWindowW(L"TKivUSBOptdeck", L"Optdeck"), window_);
+    EXPECT_FALSE(IsWindowVisible(window_));
+    EXPECT_FALSE(settingNames().size()) << "nothing is read or written at start";
+}
+
+TEST_F(PanelTest, ReadyReportsLoadOnceASecondAfterTheLatestAndTheFirstLoadWritesTheDefaultsInOrder) {
+    start();
+    const auto first = Clock::now();
+    post(0x0600);
+    pumpUntil([] { return false; }, 500ms);
+    const auto second = Clock::now();
+    post(0x0600);
+    ASSERT_TRUE(pumpUntil([] { return readSetting(L"Stop").has_value(); }));
+    const auto loaded = Clock::now();
+    EXPECT_GE(loaded - first, 1450ms);
+    EXPECT_GE(loaded - second, 950ms);
+    // Their order is checked on the host: the registry here lists values by name.
+    EXPECT_EQ(readSetting(L"Enabled"), 1u);
+    EXPECT_EQ(readSetting(L"Threshold"), 0u);
+    EXPECT_EQ(readSetting(L"Speed"), 3u);
+    EXPECT_EQ(readSetting(L"Stop"), 4u);
+    EXPECT_TRUE(pumpUntil([] { return trayIconCount() == 1; }));
+    EXPECT_FALSE(IsWindowVisible(window_)) << "the window shows only for a tray click";
+
+    // Once: a second load would move bar2 to 0 and write it.
+    writeSetting(L"Speed", 0xFFFFFFFF);
+    pumpUntil([] { return false; }, 1500ms);
+    EXPECT_EQ(readSetting(L"Speed"), 0xFFFFFFFFu);
+
+    // Not ready: the icon goes.
+    post(0x0700);
+    EXPECT_TRUE(pumpUntil([] { return trayIconCount() == 0; }));
+}
+
+TEST_F(PanelTest, NotReadySoonAfterReadyShowsNothingAndLoadsNothing) {
+    start();
+    post(0x0600);
+    pumpUntil([] { return false; }, 300ms);
+    post(0x0700);
+    pumpUntil([] { return false; }, 1500ms);
+    EXPECT_TRUE(settingNames().empty());
+    EXPECT_EQ(trayIconCount(), 0);
+    for (UINT ignored : {0x0401u, 0x0402u, 0x0511u, 0x0800u}) EXPECT_EQ(deliver(ignored, 1, 2), 0);
+    EXPECT_TRUE(settingNames().empty());
+    EXPECT_FALSE(IsWindowVisible(window_));
+}
+
+TEST_F(PanelTest, StoredValuesAreClampedIntoTheSlidersAndWrittenBack) {
+    writeSetting(L"Enabled", 1);
+    writeSetting(L"Threshold", 9);
+    writeSetting(L"Speed", 0xFFFFFFFF);
+    writeSetting(L"Stop", 6);
+    start();
+    deliver(WM_POWERBROADCAST, 7);  // resume from suspend
+    EXPECT_EQ(readSetting(L"Threshold"), 7u);
+    EXPECT_EQ(readSetting(L"Speed"), 0u);
+    EXPECT_EQ(readSetting(L"Stop"), 6u);
+    EXPECT_EQ(sliderPosition(0), 7);
+    EXPECT_EQ(sliderPosition(1), 0);
+    EXPECT_EQ(sliderPosition(2), 6);
+
+    // bar1 already at 7: a stored 9 stays as it is.
+    writeSetting(L"Threshold", 9);
+    deliver(WM_POWERBROADCAST, 7);
+    EXPECT_EQ(readSetting(L"Threshold"), 9u);
+    // Suspend and automatic resume load nothing.
+    writeSetting(L"Stop", 2);
+    deliver(WM_POWERBROADCAST, 4);
+    deliver(WM_POWERBROADCAST, 18);
+    EXPECT_EQ(sliderPosition(2), 6);
+}
+
+TEST_F(PanelTest, AMissingValueStopsTheLoadWithTheRegistryErrorInTheErrorBox) {
+    writeSetting(L"Enabled", 0);
+    writeSetting(L"Threshold", 5);
+    writeSetting(L"Speed", 5);
+    start();
+    deliver(WM_POWERBROADCAST, 7);
+    HWND box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = errorBoxOf(panel_.id)) != nullptr; }));
+    wchar_t caption[64] = {};
+    GetWindowTextW(box, caption, 64);
+    EXPECT_STREQ(caption, L"KivPanel");
+    EXPECT_EQ(boxText(box), L"Failed to get data for 'Stop'");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(pumpUntil([&] { return errorBoxOf(panel_.id) == nullptr; }));
+    EXPECT_EQ(sliderPosition(0), 0);
+    EXPECT_EQ(readSetting(L"Threshold"), 5u);
+    EXPECT_FALSE(IsWindowEnabled(slider(0))) << "the switch state was applied before the error";
+
+    // The device-ready path drops the same error without a box.
+    post(0x0600);
+    ASSERT_TRUE(pumpUntil([] { return trayIconCount() == 1; }));
+    pumpUntil([] { return false; }, 300ms);
+    EXPECT_EQ(errorBoxOf(panel_.id), nullptr);
+
+    // A value of another type.
+    writeStringSetting(L"Stop", L"4");
+    deliver(WM_POWERBROADCAST, 7);
+    ASSERT_TRUE(pumpUntil([&] { return (box = errorBoxOf(panel_.id)) != nullptr; }));
+    EXPECT_EQ(boxText(box), L"Invalid data type for 'Stop'");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(pumpUntil([&] { return errorBoxOf(panel_.id) == nullptr; }));
+}
+
+TEST_F(PanelTest, ALoadWhileTheSessionIsLockedTouchesNothing) {
+    writeSetting(L"Enabled", 1);
+    writeSetting(L"Threshold", 9);
+    writeSetting(L"Speed", 3);
+    writeSetting(L"Stop", 4);
+    start();
+    deliver(WM_WTSSESSION_CHANGE, 7);  // lock
+    deliver(WM_POWERBROADCAST, 7);
+    deliver(WM_WTSSESSION_CHANGE, 6);  // log-off: still locked
+    deliver(WM_POWERBROADCAST, 7);
+    EXPECT_EQ(readSetting(L"Threshold"), 9u);
+    deliver(WM_WTSSESSION_CHANGE, 8);  // unlock: loads nothing by itself
+    EXPECT_EQ(readSetting(L"Threshold"), 9u);
+    deliver(WM_POWERBROADCAST, 7);
+    EXPECT_EQ(readSetting(L"Threshold"), 7u);
+}
+
+TEST_F(PanelTest, ACloseRequestHidesTheWindowAndIsRefusedButTheSessionMayEnd) {
+    start();
+    clickTray({900, 900});
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    deliver(WM_CLOSE);
+    EXPECT_FALSE(IsWindowVisible(window_));
+    EXPECT_TRUE(IsWindow(window_));
+    EXPECT_EQ(deliver(WM_QUERYENDSESSION), TRUE);
+    EXPECT_EQ(deliver(WM_ENDSESSION, TRUE), 0);
+}
+
+TEST_F(PanelTest, ATrayClickShowsTheWindowBesideTheCursorAndLoads) {
+    writeSetting(L"Enabled", 1);
+    writeSetting(L"Threshold", 2);
+    writeSetting(L"Speed", 3);
+    writeSetting(L"Stop", 4);
+    start();
+    clickTray({1200, 1000});
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    RECT frame{};
+    GetWindowRect(window_, &frame);
+    // 1280 x 1024 screen: flush with the right edge, bottom at the cursor.
+    EXPECT_EQ(frame.right, 1280);
+    EXPECT_EQ(frame.bottom, 1000);
+    EXPECT_EQ(frame.right - frame.left, 395);
+    EXPECT_EQ(frame.bottom - frame.top, 313);
+    EXPECT_EQ(sliderPosition(0), 2);
+    EXPECT_TRUE(GetWindowLongPtrW(window_, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+    // A middle click alone does nothing; a right click shows it on the release.
+    deliver(WM_CLOSE);
+    post(WM_APP + 1, 0, MAKELPARAM(WM_MBUTTONDOWN, 1));
+    post(WM_APP + 1, 0, MAKELPARAM(WM_MBUTTONUP, 1));
+    EXPECT_FALSE(IsWindowVisible(window_));
+    SetCursorPos(100, 900);
+    post(WM_APP + 1, 0, MAKELPARAM(WM_RBUTTONDOWN, 1));
+    EXPECT_FALSE(IsWindowVisible(window_));
+    post(WM_APP + 1, 0, MAKELPARAM(WM_RBUTTONUP, 1));
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    GetWindowRect(window_, &frame);
+    EXPECT_EQ(frame.left, 100);
+    EXPECT_EQ(frame.top, 900 - 313);
+}
+
+TEST_F(PanelTest, ClicksOnTheSwitchASliderAndTheResetButtonChangeTheRegistry) {
+    start();
+    post(0x0600);
+    ASSERT_TRUE(pumpUntil([] { return readSetting(L"Stop").has_value(); }));
+    clickTray({700, 700});
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    const unsigned dpi = 96;
+
+    // The slider's channel right of the thumb: one page, one position.
+    clickAt(screenPoint(window_, 195 + 170, 106 + 25, dpi));
+    EXPECT_TRUE(pumpUntil([] { return readSetting(L"Threshold") == 1u; }));
+    EXPECT_NE(GetFocus(), slider(0));
+
+    // The reset button (the label on it counts as the button).
+    clickAt(screenPoint(window_, 198 + 10, 256 + 20, dpi));
+    EXPECT_TRUE(pumpUntil([] { return readSetting(L"Threshold") == 0u; }));
+    writeSetting(L"Stop", 99);  // a reset writes only what moved: bar3 stays at 4
+    clickAt(screenPoint(window_, 229 + 50, 268 + 8, dpi));
+    pumpUntil([] { return false; }, 300ms);
+    EXPECT_EQ(readSetting(L"Stop"), 99u);
+
+    // The switch: off, and the group greys out; the reset button then does nothing.
+    clickAt(screenPoint(window_, 244 + 16, 37 + 16, dpi));
+    EXPECT_TRUE(pumpUntil([] { return readSetting(L"Enabled") == 0u; }));
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindowEnabled(slider(1)); }));
+    clickAt(screenPoint(window_, 195 + 170, 156 + 25, dpi));
+    clickAt(screenPoint(window_, 198 + 10, 256 + 20, dpi));
+    pumpUntil([] { return false; }, 300ms);
+    EXPECT_EQ(readSetting(L"Speed"), 3u);
+    EXPECT_EQ(readSetting(L"Stop"), 99u);
+    // And on again.
+    clickAt(screenPoint(window_, 243 + 16, 38 + 16, dpi));
+    EXPECT_TRUE(pumpUntil([] { return readSetting(L"Enabled") == 1u; }));
+}
+
+TEST_F(PanelTest, AHelpIconOpensItsPopupAndEscClosesIt) {
+    start();
+    clickTray({700, 700});
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    clickAt(screenPoint(window_, 165 + 10, 144 + 10, 96));  // Image3: speed
+    ASSERT_TRUE(pumpUntil([&] { return popupVisible(L"Form5"); }));
+    HWND popup = FindWindowW(L"TForm5", L"Form5");
+    RECT frame{}, window{};
+    GetWindowRect(popup, &frame);
+    GetWindowRect(window_, &window);
+    EXPECT_EQ(frame.right - frame.left, 475);
+    EXPECT_EQ(frame.bottom - frame.top, 56);
+    EXPECT_EQ(frame.top, window.top + 192);
+    EXPECT_EQ(frame.right, window.left + 165 + 10 + 100);
+
+    // The other icon: its pop-up opens, this one closes.
+    clickAt(screenPoint(window_, 165 + 10, 94 + 10, 96));
+    ASSERT_TRUE(pumpUntil([&] { return popupVisible(L"Form4") && !popupVisible(L"Form5"); }));
+
+    pressKey(VK_ESCAPE);
+    EXPECT_TRUE(pumpUntil([&] { return !popupVisible(L"Form4"); }));
+    EXPECT_TRUE(IsWindowVisible(window_));
+
+    // The close picture of the settings window hides it and every pop-up.
+    clickAt(screenPoint(window_, 165 + 10, 42 + 10, 96));
+    ASSERT_TRUE(pumpUntil([&] { return popupVisible(L"Form3"); }));
+    clickAt(screenPoint(window_, 362 + 13, 5 + 13, 96));
+    EXPECT_TRUE(pumpUntil([&] { return !popupVisible(L"Form3") && !IsWindowVisible(window_); }));
+}
+
+}  // namespace
+
+namespace {
+
+// Changes the first occurrence of `from` in the program file to `to` (of the same length).
+void patchProgram(const std::filesystem::path& program, const std::string& from, const std::string& to) {
+    ASSERT_EQ(from.size(), to.size());
+    std::string bytes;
+    {
+        std::ifstream in(program, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    bytes.replace(at, from.size(), to);
+    std::ofstream out(program, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good());
+}
+
+std::string utf16(const char* text) {
+    std::string wide;
+    for (const char* c = text; *c; ++c) wide += {*c, '\0'};
+    return wide;
+}
+
+TEST_F(PanelTest, AStyleThatCannotBeAppliedShowsTheErrorBoxAndThePanelGoesOnWithTheDefaultLook) {
+    struct Case {
+        const char* what;
+        std::string from, to;
+    };
+    // The resource renamed, so that it is missing; its text naming another style.
+    for (const auto& [what, from, to] :
+         {Case{"missing", utf16("SMOKEYQUARTZKAMRI"), utf16("SMOKEYQUARTZKAMRX")},
+          Case{"another style", "\"Smokey Quartz Kamri\"", "\"Smokey Quartz Kamro\""}}) {
+        SCOPED_TRACE(what);
+        forgetRegistration();
+        folder_ = preparePanelFolder(L"style");
+        patchProgram(folder_ / L"KivPanel.exe", from, to);
+        panel_ = startPanel(folder_);
+        HWND box = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (box = errorBoxOf(panel_.id)) != nullptr; }));
+        wchar_t caption[64] = {};
+        GetWindowTextW(box, caption, 64);
+        EXPECT_STREQ(caption, L"KivPanel");
+        EXPECT_FALSE(boxText(box).empty());
+        EXPECT_FALSE(FindWindowW(L"TKivUSBOptdeck", L"Optdeck")) << "the box comes before the window";
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(pumpUntil([&] {
+            window_ = FindWindowW(L"TKivUSBOptdeck", L"Optdeck");
+            return window_ && recordedRegistration();
+        }));
+        // The default look works: the window shows and loads.
+        clickTray({600, 600});
+        EXPECT_TRUE(pumpUntil([] { return readSetting(L"Stop").has_value(); }));
+        TearDown();
+        panel_ = {};
+        window_ = nullptr;
+        deleteSettingsKey();
+    }
+}
+
+}  // namespace

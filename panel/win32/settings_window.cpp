@@ -1,0 +1,585 @@
+#include "panel/win32/settings_window.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+#include <wtsapi32.h>
+
+#include <string>
+
+#include "nelvix.h"
+#include "panel/win32/app_icon.h"
+
+namespace kiv::panel::win32 {
+
+namespace {
+
+constexpr UINT_PTR kSubclassId = 1;
+
+// The tray icon's tip, which is also the switch's label.
+constexpr wchar_t kTrayTip[] = L"高速スクロール機能";
+
+// The record lives for the whole process, unchanged, as the library may read it at any time.
+const NelvixDeviceFilter kDeviceFilter{kPanelDeviceFilter.vendorId, kPanelDeviceFilter.productId,
+                                       kPanelDeviceFilter.usagePage, kPanelDeviceFilter.usage};
+
+int idOf(Control control) noexcept {
+    return static_cast<int>(control);
+}
+
+Control controlOf(int id) noexcept {
+    return static_cast<Control>(id);
+}
+
+PanelPicture pictureFor(Artwork artwork) noexcept {
+    switch (artwork) {
+        case Artwork::helpDisabled:
+            return PanelPicture::HelpDisabled;
+        case Artwork::resetReleased:
+            return PanelPicture::ResetReleased;
+        case Artwork::resetPressed:
+            return PanelPicture::ResetPressed;
+        case Artwork::helpEnabled:
+            break;
+    }
+    return PanelPicture::HelpEnabled;
+}
+
+// The picture each image shows at creation.
+std::optional<PanelPicture> designPicture(Control control) noexcept {
+    switch (control) {
+        case Control::ImTitleBar:
+            return PanelPicture::TitleBar;
+        case Control::ImTitle:
+            return PanelPicture::Title;
+        case Control::Imclose:
+            return PanelPicture::Close;
+        case Control::imOFF:
+            return PanelPicture::SwitchOff;
+        case Control::imON:
+            return PanelPicture::SwitchOn;
+        case Control::Image1:
+        case Control::Image2:
+        case Control::Image3:
+        case Control::Image4:
+            return PanelPicture::HelpEnabled;
+        case Control::Imdef:
+            return PanelPicture::ResetReleased;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool isTitle(Control control) noexcept {
+    return control == Control::ImTitleBar || control == Control::ImTitle;
+}
+
+bool isReset(Control control) noexcept {
+    return control == Control::Imdef || control == Control::LabDefault;
+}
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(const PanelLook& look, ErrorQueue& errors) noexcept
+    : FormWindow(look), errors_(errors) {}
+
+SettingsWindow::~SettingsWindow() {
+    // The tray icon goes with the program.
+    tray_.reset();
+}
+
+bool SettingsWindow::registerClass(HINSTANCE instance) noexcept {
+    return FormWindow::registerClass(instance, kSettingsClass.data());
+}
+
+bool SettingsWindow::create() {
+    for (const ControlLayout& layout : settingsLayout()) {
+        GraphicControl c;
+        c.id = idOf(layout.control);
+        c.design = layout.bounds;
+        switch (layout.kind) {
+            case ControlKind::frame:
+                c.kind = GraphicControl::Kind::frame;
+                c.takesMouse = false;
+                break;
+            case ControlKind::image:
+                c.kind = GraphicControl::Kind::image;
+                c.stretch = layout.control == Control::Imdef;
+                break;
+            case ControlKind::label:
+                c.kind = GraphicControl::Kind::label;
+                c.text = std::wstring(layout.text);
+                c.fontPixels = layout.fontPixels;
+                c.align = layout.align;
+                break;
+            case ControlKind::slider:
+            case ControlKind::button:
+                continue;  // windows of their own
+        }
+        c.visible = layout.control != Control::imOFF;
+        addControl(std::move(c));
+    }
+    const unsigned systemDpi = GetDpiForSystem();
+    return createW(WS_EX_TOPMOST | WS_EX_APPWINDOW, kSettingsClass.data(), kSettingsTitle.data(),
+                   WS_POPUP | WS_CLIPCHILDREN, 0, 0,
+                   scaled(kSettingsClient.width, static_cast<int>(systemDpi)),
+                   scaled(kSettingsClient.height, static_cast<int>(systemDpi))) != nullptr;
+}
+
+LRESULT SettingsWindow::onCreate() noexcept {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (std::size_t i = 0; i < sliders_.size(); ++i) {
+        const Control slider = kSliders[i];
+        HWND bar = CreateWindowExW(
+            0, TRACKBAR_CLASSW, L"",
+            WS_CHILD | WS_VISIBLE | TBS_HORZ | TBS_TOP | TBS_AUTOTICKS | TBS_FIXEDLENGTH, 0, 0, 0, 0, hwnd(),
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(idOf(slider))), instance, nullptr);
+        if (!bar) return -1;
+        SendMessageW(bar, TBM_SETRANGE, FALSE, MAKELPARAM(kSliderMin, kSliderMax));
+        SendMessageW(bar, TBM_SETPAGESIZE, 0, 1);
+        SendMessageW(bar, TBM_SETTICFREQ, 1, 0);
+        SendMessageW(bar, TBM_SETPOS, TRUE, form_.position(slider));
+        SetWindowSubclass(bar, &SettingsWindow::sliderProcedure, kSubclassId,
+                          reinterpret_cast<DWORD_PTR>(this));
+        sliders_[i] = bar;
+    }
+    btnFocus_ = CreateWindowExW(0, WC_BUTTONW, layoutOf(Control::btnFocus).text.data(),
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, hwnd(),
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(idOf(Control::btnFocus))),
+                                instance, nullptr);
+    if (!btnFocus_) return -1;
+    SetWindowSubclass(btnFocus_, &SettingsWindow::focusButtonProcedure, kSubclassId,
+                      reinterpret_cast<DWORD_PTR>(this));
+
+    tray_ = std::make_unique<kiv::win::TrayIcon>(hwnd(), kTrayIconId, kTrayMessage);
+    timer1_ = std::make_unique<kiv::win::WindowTimer>(hwnd(), kTimer1Id);
+    applyDpi(GetDpiForWindow(hwnd()));
+
+    WTSRegisterSessionNotification(hwnd(), NOTIFY_FOR_THIS_SESSION);
+    try {
+        FormCreate();
+    } catch (const std::exception& error) {
+        errors_.report(ErrorQueue::textOf(error));
+    }
+    return 0;
+}
+
+void SettingsWindow::FormCreate() {
+    suspendResume_ = RegisterSuspendResumeNotification(hwnd(), DEVICE_NOTIFY_WINDOW_HANDLE);
+    NelvixRegisterDevices(hwnd(), &kDeviceFilter, 1);
+    tray_->setTip(kTrayTip);
+}
+
+LRESULT SettingsWindow::FormDestroy() noexcept {
+    if (suspendResume_) UnregisterSuspendResumeNotification(suspendResume_);
+    suspendResume_ = nullptr;
+    if (timer1_) timer1_->stop();
+    if (tray_) tray_->hide();
+    return 0;
+}
+
+void SettingsWindow::onDpiApplied() {
+    const HMODULE module = GetModuleHandleW(nullptr);
+    for (PanelPicture picture : kPanelPictures) {
+        if (picture == PanelPicture::PopupBackground || picture == PanelPicture::PopupClose) continue;
+        // Replaced in place: the controls keep pointing at the same entries.
+        pictures_[picture] = loadPicture(module, picture, dpi());
+    }
+    for (const ControlLayout& layout : settingsLayout()) {
+        const auto picture = designPicture(layout.control);
+        if (picture && !control(idOf(layout.control)).picture)
+            setControlPicture(idOf(layout.control), &pictures_[*picture]);
+    }
+    placeChildren();
+
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    trayIcon_ = loadMainIcon(instance, smallIconSize(dpi()));
+    smallIcon_ = loadMainIcon(instance, smallIconSize(dpi()));
+    largeIcon_ = loadMainIcon(instance, largeIconSize(dpi()));
+    SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+    SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon_.get()));
+    if (tray_) tray_->setIcon(trayIcon_ ? trayIcon_.get() : LoadIconW(nullptr, MAKEINTRESOURCEW(32512)));
+
+    for (HelpPopup* popup : popups_)
+        if (popup) popup->setDpi(dpi());
+}
+
+void SettingsWindow::placeChildren() {
+    for (Control slider : kSliders) {
+        HWND bar = sliderWindow(slider);
+        if (!bar) continue;
+        const Rect at = scaled(layoutOf(slider).bounds, static_cast<int>(dpi()));
+        MoveWindow(bar, at.left, at.top, at.width, at.height, TRUE);
+        SendMessageW(bar, TBM_SETTHUMBLENGTH, static_cast<WPARAM>(scale(16)), 0);
+    }
+    if (btnFocus_) {
+        const Rect at = scaled(layoutOf(Control::btnFocus).bounds, static_cast<int>(dpi()));
+        MoveWindow(btnFocus_, at.left, at.top, at.width, at.height, FALSE);
+    }
+}
+
+HWND SettingsWindow::sliderWindow(Control slider) const noexcept {
+    for (std::size_t i = 0; i < sliders_.size(); ++i)
+        if (kSliders[i] == slider) return sliders_[i];
+    return nullptr;
+}
+
+std::optional<Control> SettingsWindow::sliderOf(HWND window) const noexcept {
+    for (std::size_t i = 0; i < sliders_.size(); ++i)
+        if (sliders_[i] == window) return kSliders[i];
+    return std::nullopt;
+}
+
+const Picture* SettingsWindow::pictureOf(Artwork artwork) const noexcept {
+    const auto found = pictures_.find(pictureFor(artwork));
+    return found == pictures_.end() ? nullptr : &found->second;
+}
+
+// SettingsView
+
+void SettingsWindow::setControlVisible(Control control, bool visible) {
+    FormWindow::setControlVisible(idOf(control), visible);
+}
+
+void SettingsWindow::setControlEnabled(Control control, bool enabled) {
+    if (HWND slider = sliderWindow(control)) {
+        EnableWindow(slider, enabled);
+        return;
+    }
+    FormWindow::setControlEnabled(idOf(control), enabled);
+}
+
+void SettingsWindow::setThumbVisible(Control slider, bool visible) {
+    HWND bar = sliderWindow(slider);
+    if (!bar) return;
+    const LONG_PTR style = GetWindowLongPtrW(bar, GWL_STYLE);
+    const LONG_PTR wanted = visible ? style & ~static_cast<LONG_PTR>(TBS_NOTHUMB) : style | TBS_NOTHUMB;
+    if (wanted == style) return;
+    SetWindowLongPtrW(bar, GWL_STYLE, wanted);
+    InvalidateRect(bar, nullptr, TRUE);
+}
+
+void SettingsWindow::setPicture(Control image, Artwork picture) {
+    setControlPicture(idOf(image), pictureOf(picture));
+    if (image == Control::Imdef) UpdateWindow(hwnd());  // the pressed look shows while the button is held
+}
+
+void SettingsWindow::setSliderPosition(Control slider, int position) {
+    if (HWND bar = sliderWindow(slider)) SendMessageW(bar, TBM_SETPOS, TRUE, position);
+}
+
+// PopupView
+
+bool SettingsWindow::popupVisible(Popup popup) {
+    HelpPopup* p = popups_[static_cast<std::size_t>(popup)];
+    return p && p->visible();
+}
+
+void SettingsWindow::showPopup(Popup popup, Point topLeft) {
+    if (HelpPopup* p = popups_[static_cast<std::size_t>(popup)]) p->showAt(topLeft);
+}
+
+void SettingsWindow::hidePopup(Popup popup) {
+    if (HelpPopup* p = popups_[static_cast<std::size_t>(popup)]) p->hide();
+}
+
+void SettingsWindow::hidePopups(const std::vector<Popup>& which) {
+    for (Popup popup : which)
+        if (popupVisible(popup)) hidePopup(popup);
+}
+
+// DeviceEventPlatform
+
+void SettingsWindow::restartReadyTimer(std::chrono::milliseconds delay) {
+    timer1_->restart(delay);
+}
+
+void SettingsWindow::stopReadyTimer() {
+    timer1_->stop();
+}
+
+void SettingsWindow::setTrayIconVisible(bool visible) {
+    if (visible)
+        tray_->show();
+    else
+        tray_->hide();
+}
+
+void SettingsWindow::hideSettingsWindow() {
+    ShowWindow(hwnd(), SW_HIDE);
+}
+
+void SettingsWindow::debugOutput(std::wstring_view text) {
+    OutputDebugStringW(std::wstring(text).c_str());
+}
+
+// Showing, placing and closing
+
+void SettingsWindow::FormShow() {
+    form_.LoadSettings();
+}
+
+void SettingsWindow::ShowNearCursor(Point cursor, Size window, Size screen) {
+    const bool wasVisible = visible();
+    if (const auto at = nearCursorPosition(titleDrag_.userPlaced(), cursor, window, screen))
+        SetWindowPos(hwnd(), HWND_TOPMOST, at->x, at->y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    else
+        SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ShowWindow(hwnd(), SW_SHOW);
+    SetForegroundWindow(hwnd());
+    if (!wasVisible) FormShow();
+}
+
+void SettingsWindow::showFromTray() {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    SetForegroundWindow(hwnd());
+    RECT frame{};
+    GetWindowRect(hwnd(), &frame);
+    const Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    ShowNearCursor({cursor.x, cursor.y}, {frame.right - frame.left, frame.bottom - frame.top}, screen);
+}
+
+void SettingsWindow::ImcloseClick() {
+    ShowWindow(hwnd(), SW_HIDE);
+    for (Popup popup : kPopups) hidePopup(popup);
+}
+
+LRESULT SettingsWindow::FormCloseQuery() noexcept {
+    // The panel has no command that ends it: a close request only hides the window.
+    ShowWindow(hwnd(), SW_HIDE);
+    return 0;
+}
+
+void SettingsWindow::showHelpFor(Control icon) {
+    const HelpIcon* row = helpIconOf(icon);
+    HelpPopup* popup = row ? popups_[static_cast<std::size_t>(row->popup)] : nullptr;
+    if (!popup) return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(hwnd(), MONITOR_DEFAULTTONEAREST), &monitor);
+    RECT frame{};
+    GetWindowRect(hwnd(), &frame);
+    popup->setDpi(dpi());
+    const Rect anchor = scaled(layoutOf(row->anchor).bounds, static_cast<int>(dpi()));
+    const HelpPlacementInput in{{cursor.x, cursor.y},
+                                popup->width(),
+                                {monitor.rcMonitor.left, monitor.rcMonitor.right - monitor.rcMonitor.left},
+                                frame.top,
+                                anchor.top,
+                                anchor.height,
+                                static_cast<int>(dpi())};
+    ShowHelpPopup(*this, *row, in);
+}
+
+// The controls' mouse events
+
+void SettingsWindow::onControlMouseDown(int id, MouseButton button) {
+    const Control c = controlOf(id);
+    if (isTitle(c)) {
+        if (titleDrag_.ImTitleBarMouseDown(anyPopupVisible(*this))) {
+            ReleaseCapture();
+            SendMessageW(hwnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+        }
+    } else if (isReset(c)) {
+        errors_.guarded([&] { form_.ImdefMouseDown(button); });
+    }
+}
+
+void SettingsWindow::onControlMouseMove(int id) {
+    if (isTitle(controlOf(id))) titleDrag_.ImTitleBarMouseMove(anyPopupVisible(*this));
+}
+
+void SettingsWindow::onControlMouseUp(int id, MouseButton button) {
+    const Control c = controlOf(id);
+    if (isTitle(c))
+        titleDrag_.ImTitleBarMouseUp();
+    else if (isReset(c))
+        errors_.guarded([&] { form_.ImdefMouseUp(button); });
+}
+
+void SettingsWindow::onControlClick(int id) {
+    const Control c = controlOf(id);
+    switch (c) {
+        case Control::imON:
+            errors_.guarded([&] { form_.imONClick(); });
+            break;
+        case Control::imOFF:
+            errors_.guarded([&] { form_.imOFFClick(); });
+            break;
+        case Control::Imclose:
+            ImcloseClick();
+            break;
+        case Control::Image1:
+        case Control::Image2:
+        case Control::Image3:
+        case Control::Image4:
+            showHelpFor(c);
+            break;
+        default:
+            break;
+    }
+}
+
+// Messages
+
+LRESULT SettingsWindow::onTray(WPARAM, LPARAM lp) noexcept {
+    bool show = false;
+    switch (LOWORD(lp)) {
+        case WM_LBUTTONDOWN:
+            trayClick_.OptdeckTrayMouseDown(MouseButton::left);
+            break;
+        case WM_RBUTTONDOWN:
+            trayClick_.OptdeckTrayMouseDown(MouseButton::right);
+            break;
+        case WM_MBUTTONDOWN:
+            trayClick_.OptdeckTrayMouseDown(MouseButton::middle);
+            break;
+        case WM_LBUTTONUP:
+            trayClick_.OptdeckTrayClick();
+            show = trayClick_.OptdeckTrayMouseUp(MouseButton::left);
+            break;
+        case WM_RBUTTONUP:
+            show = trayClick_.OptdeckTrayMouseUp(MouseButton::right);
+            break;
+        case WM_MBUTTONUP:
+            show = trayClick_.OptdeckTrayMouseUp(MouseButton::middle);
+            break;
+        default:
+            break;  // OptdeckTrayDblClick and the shell's selection events do nothing
+    }
+    if (show) errors_.guarded([&] { showFromTray(); });
+    return 0;
+}
+
+LRESULT SettingsWindow::onTimer(WPARAM id) noexcept {
+    if (id == kTimer1Id) events_.Timer1Timer();
+    return 0;
+}
+
+LRESULT SettingsWindow::onPowerBroadcast(WPARAM event) noexcept {
+    errors_.guarded([&] { events_.WMPowerBroadcast(event); });
+    return 0;
+}
+
+LRESULT SettingsWindow::onSessionChange(WPARAM code) noexcept {
+    events_.AppEvtMessage(kSessionChangeMessage, code);
+    return 0;
+}
+
+LRESULT SettingsWindow::onSliderScroll(HWND slider) noexcept {
+    const auto which = sliderOf(slider);
+    if (!which) return 0;
+    const int position = static_cast<int>(SendMessageW(slider, TBM_GETPOS, 0, 0));
+    errors_.guarded([&] { form_.sliderMoved(*which, position); });
+    return 0;
+}
+
+LRESULT SettingsWindow::onNotify(const NMHDR* header) noexcept {
+    if (header->code == static_cast<UINT>(NM_CUSTOMDRAW) && sliderOf(header->hwndFrom))
+        return look_.onTrackbarCustomDraw(*reinterpret_cast<const NMCUSTOMDRAW*>(header), dpi());
+    return 0;
+}
+
+LRESULT SettingsWindow::onControlColour(HDC dc) noexcept {
+    return reinterpret_cast<LRESULT>(look_.colourLabel(dc, true));
+}
+
+LRESULT SettingsWindow::onActivate(WPARAM wp) noexcept {
+    // The focus rests on the button outside the visible area, never on a slider.
+    if (LOWORD(wp) != WA_INACTIVE && btnFocus_) SetFocus(btnFocus_);
+    return 0;
+}
+
+LRESULT SettingsWindow::FormKeyPress(wchar_t key) noexcept {
+    try {
+        hidePopups(popupsClosedBy(KeyTarget::settingsForm, key));
+    } catch (...) {
+    }
+    return 0;
+}
+
+LRESULT SettingsWindow::FormKeyDown(WPARAM key) noexcept {
+    if (key == VK_ESCAPE) return FormKeyPress(kEscape);
+    return 0;
+}
+
+LRESULT CALLBACK SettingsWindow::sliderProcedure(HWND window, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                                 DWORD_PTR self) noexcept {
+    const LRESULT result = DefSubclassProc(window, msg, wp, lp);
+    // bar1Enter, bar2Enter, bar3Enter: the focus moves on at once; a drag that has started goes on.
+    if (msg == WM_SETFOCUS) {
+        if (HWND sink = reinterpret_cast<SettingsWindow*>(self)->btnFocus_) SetFocus(sink);
+    }
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(window, &SettingsWindow::sliderProcedure, kSubclassId);
+    return result;
+}
+
+LRESULT CALLBACK SettingsWindow::focusButtonProcedure(HWND window, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                                      DWORD_PTR self) noexcept {
+    // btnFocusKeyPress: Esc closes every open help pop-up.
+    if (msg == WM_CHAR) {
+        try {
+            reinterpret_cast<SettingsWindow*>(self)->hidePopups(
+                popupsClosedBy(KeyTarget::focusButton, static_cast<wchar_t>(wp)));
+        } catch (...) {
+        }
+        if (wp == kEscape) return 0;
+    }
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(window, &SettingsWindow::focusButtonProcedure, kSubclassId);
+    return DefSubclassProc(window, msg, wp, lp);
+}
+
+LRESULT SettingsWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+    if (msg == kiv::win::TrayIcon::taskbarCreatedMessage() && tray_) {
+        tray_->onTaskbarCreated();
+        return 0;
+    }
+    switch (msg) {
+        case WM_CREATE:
+            return onCreate();
+        case WM_DESTROY:
+            return FormDestroy();
+        case kDeviceReadyMessage:
+            events_.DeviceReady();
+            return 0;
+        case kDeviceNotReadyMessage:
+            events_.DeviceNotReady();
+            return 0;
+        case 0x0401:
+        case 0x0402:
+        case 0x0511:
+        case 0x0800:
+            return 0;  // no sender in this system
+        case WM_POWERBROADCAST:
+            return onPowerBroadcast(wp);
+        case WM_WTSSESSION_CHANGE:
+            return onSessionChange(wp);
+        case WM_TIMER:
+            return onTimer(wp);
+        case kTrayMessage:
+            return onTray(wp, lp);
+        case WM_HSCROLL:
+            return onSliderScroll(reinterpret_cast<HWND>(lp));
+        case WM_NOTIFY:
+            return onNotify(reinterpret_cast<const NMHDR*>(lp));
+        case WM_CTLCOLORSTATIC:
+            return onControlColour(reinterpret_cast<HDC>(wp));
+        case WM_ACTIVATE:
+            return onActivate(wp);
+        case WM_CLOSE:
+            return FormCloseQuery();
+        case WM_QUERYENDSESSION:
+            return TRUE;  // the end of the user's session is never refused
+        case WM_CHAR:
+            return FormKeyPress(static_cast<wchar_t>(wp));
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            return FormKeyDown(wp);
+        default:
+            return formMessage(msg, wp, lp);
+    }
+}
+
+}  // namespace kiv::panel::win32

@@ -1,0 +1,103 @@
+// How the settings window and its help pop-ups behave: where the window opens for a tray click, the tray
+// click state, dragging by the title images, the keyboard rules, and where a help pop-up opens.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "panel/panel_types.h"
+#include "panel/settings_form.h"
+
+namespace kiv::panel {
+
+// Where the window opens for a tray click at the cursor: its left edge at the cursor, or flush with the right
+// screen edge; its bottom edge at the cursor when there is room above it (or when it fits neither to the
+// right nor below), else its top edge. Nothing once the user has placed the window: it keeps its place.
+std::optional<Point> nearCursorPosition(bool userPlaced, Point cursor, Size window, Size screen) noexcept;
+
+// The tray icon's events as the shell reports them.
+class TrayClick {
+  public:
+    void OptdeckTrayClick() noexcept { trayArmed_ = true; }
+    void OptdeckTrayMouseDown(MouseButton button) noexcept;
+    // True when this release shows the window (it disarms the next one).
+    bool OptdeckTrayMouseUp(MouseButton button) noexcept;
+
+    bool trayArmed() const noexcept { return trayArmed_; }
+
+  private:
+    bool trayArmed_ = false;
+};
+
+// Dragging the window by its title images. A press while no help pop-up is open hands the move to the
+// system's move loop, which takes the release itself; the next movement over the title then marks the window
+// as placed by the user for good.
+class TitleDrag {
+  public:
+    // True when the system's move loop is to start.
+    bool ImTitleBarMouseDown(bool anyPopupVisible) noexcept;
+    void ImTitleBarMouseMove(bool anyPopupVisible) noexcept;
+    void ImTitleBarMouseUp() noexcept { titlePressed_ = false; }
+
+    bool titlePressed() const noexcept { return titlePressed_; }
+    bool userPlaced() const noexcept { return userPlaced_; }
+
+  private:
+    bool titlePressed_ = false;
+    bool userPlaced_ = false;
+};
+
+inline constexpr wchar_t kEscape = 27;
+
+// Where a character key arrived.
+enum class KeyTarget : std::uint8_t {
+    focusButton,   // btnFocus, where the focus normally rests
+    settingsForm,  // the settings window itself
+};
+
+// The pop-ups that a character closes: Esc on btnFocus closes all of them, Esc on the window only Form5.
+std::vector<Popup> popupsClosedBy(KeyTarget target, wchar_t character);
+
+// One help icon: its pop-up and the label whose top and height place the pop-up's top edge.
+struct HelpIcon {
+    Control icon;
+    Popup popup;
+    Control anchor;
+    int anchorHeightSign;  // +1: below the anchor; -1: above it
+    int offset;            // pixels at 96 DPI
+};
+inline constexpr HelpIcon kHelpIcons[] = {
+    {Control::Image1, Popup::Form3, Control::LavVScroll, +1, 12},
+    {Control::Image2, Popup::Form4, Control::set1_1, +1, 12},
+    {Control::Image3, Popup::Form5, Control::set2, +1, 29},
+    {Control::Image4, Popup::Form6, Control::set4, -1, -70},
+};
+const HelpIcon* helpIconOf(Control icon) noexcept;
+
+// The horizontal span of the monitor that holds the settings window.
+struct MonitorSpan {
+    int left = 0;
+    int width = 0;
+};
+
+// What places a help pop-up, all in physical pixels; dpi scales the fixed distances of the design.
+struct HelpPlacementInput {
+    Point cursor;
+    int popupWidth = 0;
+    MonitorSpan monitor;
+    int windowTop = 0;
+    int anchorTop = 0;  // in the window's client area
+    int anchorHeight = 0;
+    int dpi = 96;
+};
+
+// The pop-up's right edge 100 pixels right of the cursor, kept on the monitor and never at or left of its
+// left edge; its top edge from the window's top and the anchor label.
+Point helpPopupPosition(const HelpIcon& row, const HelpPlacementInput& in) noexcept;
+
+// Shows the icon's pop-up at its place and hides the other three; nothing when it is already open.
+void ShowHelpPopup(PopupView& popups, const HelpIcon& row, const HelpPlacementInput& in);
+
+bool anyPopupVisible(PopupView& popups);
+
+}  // namespace kiv::panel

@@ -1,0 +1,173 @@
+#include "tilt/tilt_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "window_model.h"
+
+using namespace kiv::tilt;
+using namespace kiv::tilt::testing;
+
+namespace {
+
+constexpr std::uint32_t kHScroll = 0x00100000;
+
+TEST(ProbeArguments, WatchHelpOrNothing) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        bool valid;
+        bool watch;
+        bool help;
+    };
+    for (const auto& [arguments, valid, watch, help] :
+         {Case{{}, true, false, false}, Case{{"--watch"}, true, true, false},
+          Case{{"--help"}, true, false, true}, Case{{"--watch", "--watch"}, false, false, false},
+          Case{{"--watch", "--help"}, false, false, false}, Case{{"-watch"}, false, false, false},
+          Case{{"--Watch"}, false, false, false}, Case{{"/watch"}, false, false, false},
+          Case{{"--watch", "x"}, false, false, false}, Case{{"-h"}, false, false, false},
+          Case{{""}, false, false, false}}) {
+        const auto options = parseProbeArguments(arguments);
+        ASSERT_EQ(options.has_value(), valid) << (arguments.empty() ? "" : arguments[0]);
+        if (options) {
+            EXPECT_EQ(options->watch, watch);
+            EXPECT_EQ(options->help, help);
+        }
+    }
+}
+
+class Probe : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        frame = desk.add("Frame", kNoWindow, 0x16CF0000, {0, 0, 1000, 800});  // 0x100
+        desk.setCursor({300, 200});
+    }
+    std::string probe(std::int32_t repeatCount = 3) {
+        const ProbeAnswer answer = probeTilt(desk, repeatCount);
+        EXPECT_FALSE(desk.joined()) << "the probe leaves the join as the engine does";
+        return answer.cursor + answer.answer;
+    }
+
+    WindowModel desk;
+    WindowId frame = kNoWindow;
+};
+
+TEST_F(Probe, FocusWithHorizontalScrollBar) {
+    const WindowId view = desk.add("Pane", frame, 0x50000000, {100, 100, 500, 400});  // 0x102
+    desk.setFocus(kTargetThread,
+                  desk.add("Grid", view, 0x50300000 | kHScroll, {100, 100, 500, 400}));  // 0x104
+    EXPECT_EQ(probe(),
+              "cursor at (300, 200); horizontal scroll characters: 3\n"
+              "window under the cursor: 0x00000104 \"Grid\", thread 21\n"
+              "  parents: 0x00000102 \"Pane\" < 0x00000100 \"Frame\"\n"
+              "focus window of that thread: 0x00000104 \"Grid\", style 0x50300000\n"
+              "  parents: 0x00000102 \"Pane\" < 0x00000100 \"Frame\"\n"
+              "rule: the focus window has WS_HSCROLL: it is scrolled\n"
+              "a tilt to the right would:\n"
+              "  post 3 x WM_HSCROLL SB_LINERIGHT to 0x00000104 \"Grid\", lParam 0 (the focus window has "
+              "WS_HSCROLL)\n");
+    EXPECT_EQ(probe(12).substr(probe(12).find("a tilt")),
+              "a tilt to the right would:\n"
+              "  post 1 x WM_HSCROLL SB_PAGERIGHT to 0x00000104 \"Grid\", lParam 0 (the focus window has "
+              "WS_HSCROLL)\n");
+}
+
+TEST_F(Probe, WaysThatSendNothing) {
+    const WindowId list = desk.add("SysListView32", frame, 0, {100, 100, 500, 400});  // 0x102
+    EXPECT_EQ(probe(),
+              "cursor at (300, 200); horizontal scroll characters: 3\n"
+              "window under the cursor: 0x00000102 \"SysListView32\", thread 21\n"
+              "  parents: 0x00000100 \"Frame\"\n"
+              "focus window of that thread: not looked up\n"
+              "rule: list views, tab controls, status bars and dialog boxes under the cursor get nothing\n"
+              "a tilt to the right would send nothing\n");
+    EXPECT_EQ(desk.joins(), 0);
+
+    desk.window(list).className = "Pane";
+    EXPECT_EQ(probe().substr(probe().find("focus")),
+              "focus window of that thread: none\n"
+              "rule: that thread has no focus window: nothing is sent\n"
+              "a tilt to the right would send nothing\n");
+    desk.setFocus(kTargetThread, desk.add("Edit", list, kHScroll));
+    EXPECT_EQ(probe().substr(probe().find("rule")),
+              "rule: edit boxes and list views as the focus window get nothing\n"
+              "a tilt to the right would send nothing\n");
+    desk.refuseJoins(true);
+    EXPECT_EQ(probe().substr(probe().find("focus")),
+              "focus window of that thread: unknown\n"
+              "rule: the input of the window's thread cannot be joined: nothing is sent\n"
+              "a tilt to the right would send nothing\n");
+    desk.setCursor({-5, -5});
+    EXPECT_EQ(probe(0),
+              "cursor at (-5, -5); horizontal scroll characters: 0\n"
+              "window under the cursor: none\n"
+              "focus window of that thread: unknown\n"
+              "rule: the input of the window's thread cannot be joined: nothing is sent\n"
+              "a tilt to the right would send nothing\n");
+}
+
+TEST_F(Probe, KeyTapAndPublisherPage) {
+    const WindowId page = desk.add("MSPPage", frame, 0, {100, 100, 500, 400});  // 0x102
+    desk.add("Status", frame, 0, {0, 400, 1000, 450});                 // 0x104, below the page's corner
+    desk.setFocus(kTargetThread, desk.add("OperaWindowClass", page));  // 0x106
+    EXPECT_EQ(probe(2).substr(probe(2).find("rule")),
+              "rule: \"MSPPage\" under the cursor: the focus window is scrolled\n"
+              "a tilt to the right would:\n"
+              "  tap the right arrow key (an \"OperaWindowClass\" focus window)\n"
+              "  post 2 x WM_HSCROLL SB_LINERIGHT to 0x00000106 \"OperaWindowClass\", lParam 0x00000104 (an "
+              "\"MSPPage\" under the cursor, lParam the window below its corner)\n");
+}
+
+TEST_F(Probe, PublisherDocumentWithBars) {
+    const WindowId document = desk.add("MSWinPub", frame, 0x56000000, {0, 0, 600, 500});  // 0x102
+    desk.setFocus(kTargetThread, document);
+    desk.add("ScrollBar", document, 0, {0, 480, 600, 500});                                 // 0x104
+    const WindowId ois = desk.add("OIS Collection Window", frame, 0, {600, 0, 1000, 800});  // 0x106
+    desk.add("ScrollBar", ois, 0, {600, 100, 1000, 120});                                   // 0x108
+    desk.add("ScrollBar", ois, 0, {600, 600, 1000, 620});                                   // 0x10A
+    desk.setCursor({900, 300});
+    EXPECT_EQ(
+        probe(),
+        "cursor at (900, 300); horizontal scroll characters: 3\n"
+        "window under the cursor: 0x00000106 \"OIS Collection Window\", thread 21\n"
+        "  parents: 0x00000100 \"Frame\"\n"
+        "focus window of that thread: 0x00000102 \"MSWinPub\", style 0x56000000\n"
+        "  parents: 0x00000100 \"Frame\"\n"
+        "rule: \"MSWinPub\" focus window: the sweep of its parent's descendants, the window under the "
+        "cursor, "
+        "the window below the focus window's corner\n"
+        "  bars under an \"OIS Collection Window\": first 0x00000108, last 0x0000010A (top 600)\n"
+        "a tilt to the right would:\n"
+        "  post 3 x WM_HSCROLL SB_LINERIGHT then SB_ENDSCROLL to 0x00000100 \"Frame\", lParam 0x00000104 (a "
+        "horizontal bar in the sweep)\n"
+        "  post 3 x WM_HSCROLL SB_LINERIGHT then SB_ENDSCROLL to 0x00000102 \"MSWinPub\", lParam 0x00000104 "
+        "(a "
+        "horizontal bar in the sweep)\n"
+        "  post 3 x WM_HSCROLL SB_LINERIGHT to 0x0000010A \"ScrollBar\", lParam 0 (an \"OIS Collection "
+        "Window\" "
+        "under the cursor: the first or the last bar)\n");
+}
+
+TEST_F(Probe, EachProbeStartsFromAFreshState) {
+    const WindowId document = desk.add("MSWinPub", frame, 0, {0, 0, 600, 500});
+    desk.setFocus(kTargetThread, document);
+    const WindowId ois = desk.add("OIS Collection Window", frame, 0, {600, 0, 1000, 800});
+    desk.add("ScrollBar", ois, 0, {600, 100, 1000, 120});
+    desk.setCursor({300, 300});  // not over the collection window: the engine would keep its first slot taken
+    const std::string first = probe();
+    EXPECT_NE(first.find("bars under an \"OIS Collection Window\": first 0x00000106\n"), std::string::npos)
+        << first;
+    EXPECT_EQ(probe(), first);
+}
+
+TEST(ProbeWatch, PrintsTheFirstAnswerAndEveryChangeButNotACursorMoveAlone) {
+    ProbeWatch watch;
+    EXPECT_TRUE(watch.changed({"cursor at (1, 1)\n", "A\n"}));
+    EXPECT_FALSE(watch.changed({"cursor at (2, 1)\n", "A\n"}));
+    EXPECT_TRUE(watch.changed({"cursor at (2, 1)\n", "B\n"}));
+    EXPECT_TRUE(watch.changed({"cursor at (3, 1)\n", "A\n"}));
+    EXPECT_FALSE(watch.changed({"cursor at (3, 1)\n", "A\n"}));
+}
+
+}  // namespace

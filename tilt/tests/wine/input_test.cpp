@@ -1,0 +1,185 @@
+// Real input end to end: X buttons 6 and 7 pressed on the display by xdotool, turned by Wine into raw records
+// of its virtual HID mouse while a window of the fixture has the focus, read by the test build of the engine
+// (whose table also holds that mouse), delivered into the fixture's windows. Runs alone: it needs the
+// foreground.
+//
+// What Wine delivers, as seen here: one raw mouse record per click with the button flags exactly
+// RI_MOUSE_HWHEEL (0x0800) and the button data 65416 (-120) for button 6, 120 for button 7, from the device
+// "\\?\HID#VID_845E&PID_0001#0&0000&0&0#{378de44c-56ef-11d1-bc8c-00a0c91405dd}"; the window under the cursor
+// gets the system's own WM_MOUSEHWHEEL with the same delta as well.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tilt/tilt_delivery.h"
+#include "tilt_test_support.h"
+
+using namespace kiv::tilt;
+using namespace kiv::tilt::testing;
+
+namespace {
+
+constexpr char kXdotool[] = "Z:\\usr\\bin\\xdotool";
+constexpr std::string_view kWineMouse = "\\\\?\\HID#VID_845E&PID_0001#";
+
+// Runs xdotool on the test's X display. Wine starts it as a process of the host, whose end it cannot wait
+// for: the tests wait for its effect instead.
+bool xdotool(const std::string& arguments) {
+    std::string line = std::string(kXdotool) + " " + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return false;
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return true;
+}
+
+bool pointerTo(POINT at) {
+    return xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y)) && waitUntil([&] {
+               POINT now{};
+               return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+           });
+}
+
+class RealInput : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        quitTiltEngine();
+        ASSERT_EQ(GetFileAttributesA(kXdotool) != INVALID_FILE_ATTRIBUTES, true)
+            << "xdotool is not installed";
+        ASSERT_TRUE(fixture.start());
+    }
+    void TearDown() override {
+        quitTiltEngine();
+        fixture.stop();
+    }
+
+    // A frame with one window under the pointer, which has the focus of the fixture, in the foreground.
+    HWND stage(const char* focusClass, DWORD style) {
+        Scene scene;
+        const int frame = scene.add("KivTiltFrame", kOnStage, kChild, 200, 200, 600, 400);
+        const int focus = scene.add(focusClass, frame, kChild | style, 0, 0, 600, 400);
+        EXPECT_TRUE(fixture.build(scene));
+        EXPECT_TRUE(fixture.focus(focus));
+        EXPECT_TRUE(waitUntil([&] { return fixture.foreground(); }));
+        EXPECT_TRUE(pointerTo(pointIn(fixture.window(focus), 300, 200)));
+        return fixture.window(focus);
+    }
+
+    // Clicks an X button and collects what the fixture receives until done holds.
+    template <typename Done>
+    std::vector<Event> click(int button, Done done) {
+        std::vector<Event> events;
+        EXPECT_TRUE(xdotool("click " + std::to_string(button)));
+        EXPECT_TRUE(waitUntil([&] {
+            const auto more = fixture.settle();
+            events.insert(events.end(), more.begin(), more.end());
+            return done(events);
+        })) << "button "
+            << button << describe(events);
+        return events;
+    }
+
+    static bool hasWheel(const std::vector<Event>& events, short delta) {
+        for (const Event& e : events)
+            if (e.message == WM_MOUSEHWHEEL && GET_WHEEL_DELTA_WPARAM(e.wParam) == delta) return true;
+        return false;
+    }
+
+    Fixture fixture;
+};
+
+TEST_F(RealInput, TiltButtonsScrollTheFocusWindowThroughTheTestBuild) {
+    const HWND grid = stage("KivGrid", WS_HSCROLL);
+    Driver driver;
+    ASSERT_TRUE(driver.start());
+
+    struct Case {
+        int button;
+        short delta;
+        WPARAM code;
+    };
+    std::uint32_t deliveries = 0;
+    for (auto [button, delta, code] : {Case{7, 120, SB_LINERIGHT}, Case{6, -120, SB_LINELEFT}}) {
+        const auto events = click(button, [&](const std::vector<Event>& got) {
+            return scrollsOf(got).size() >= 3 && hasWheel(got, delta);
+        });
+        EXPECT_EQ(scrollsOf(events), times(3, {scroll(grid, code)})) << button << describe(events);
+
+        ASSERT_TRUE(waitUntil([&] { return driver.log().deliveries.load() > deliveries; }));
+        const DriverLog::Delivery& delivery = driver.log().delivery[deliveries++];
+        EXPECT_EQ(delivery.path, static_cast<std::uint32_t>(TiltPath::FocusScrolls));
+        EXPECT_EQ(delivery.focus, reinterpret_cast<std::uint64_t>(grid));
+        EXPECT_EQ(delivery.focusAfter, 0u);
+    }
+
+    // The records as the system delivered them: each click is one tilt record of Wine's mouse.
+    std::vector<std::uint16_t> tilts;
+    for (std::uint32_t i = 0; i < driver.log().records.load(); ++i) {
+        const DriverLog::Record& record = driver.log().record[i];
+        if (record.buttonFlags == 0) continue;  // motion
+        EXPECT_EQ(record.buttonFlags, RI_MOUSE_HWHEEL);
+        EXPECT_EQ(std::string_view(record.deviceName).substr(0, kWineMouse.size()), kWineMouse);
+        tilts.push_back(record.buttonData);
+    }
+    EXPECT_EQ(tilts, (std::vector<std::uint16_t>{120, 65416}));
+    EXPECT_EQ(driver.log().joins.load(), driver.log().leaves.load());
+}
+
+TEST_F(RealInput, KeyRulesTapTheArrowKeyIntoTheForegroundFocus) {
+    Driver driver;
+    ASSERT_TRUE(driver.start());
+    struct Case {
+        const char* focusClass;
+        int button;
+        WPARAM key;
+    };
+    for (auto [focusClass, button, key] :
+         {Case{"OperaWindowClass", 7, VK_RIGHT}, Case{"HwndWrapper[XPSViewer.exe;;3e1f9a]", 6, VK_LEFT}}) {
+        const HWND focus = stage(focusClass, 0);
+        const auto events = click(button, [&](const std::vector<Event>& got) {
+            int ups = 0;
+            for (const Event& e : got) ups += e.message == WM_KEYUP;
+            return ups >= 1;
+        });
+        std::vector<Event> keys;
+        for (const Event& e : events)
+            if (e.message == WM_KEYDOWN || e.message == WM_KEYUP) keys.push_back(e);
+        ASSERT_EQ(keys.size(), 2u) << focusClass << describe(events);
+        EXPECT_EQ(keys[0].message, UINT{WM_KEYDOWN});
+        EXPECT_EQ(keys[1].message, UINT{WM_KEYUP});
+        for (const Event& e : keys) {
+            EXPECT_EQ(e.window, reinterpret_cast<std::uint64_t>(focus)) << focusClass;
+            EXPECT_EQ(e.wParam, key) << focusClass;
+            EXPECT_EQ((e.lParam >> 16) & 0xFF, MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC))
+                << focusClass;
+            EXPECT_EQ((e.lParam >> 24) & 1, 0u) << "no extended-key flag";
+        }
+        EXPECT_TRUE(scrollsOf(events).empty()) << focusClass << describe(events);
+    }
+}
+
+TEST_F(RealInput, TheProductLeavesOtherMiceAlone) {
+    stage("KivGrid", WS_HSCROLL);
+    auto engine = ChildProcess::start(siblingProgram("KivTilt.exe"), "");
+    ASSERT_TRUE(waitUntil([] { return findTiltEngine() != nullptr; }));
+    auto events = click(7, [&](const std::vector<Event>& got) { return hasWheel(got, 120); });
+    // A test of absence: the engine's posts, had there been any, would come soon after the system's own
+    // message. A second long enough for the test build above to have posted all of its messages many times
+    // over.
+    EXPECT_FALSE(waitUntil(
+        [&] {
+            const auto more = fixture.settle();
+            events.insert(events.end(), more.begin(), more.end());
+            return !scrollsOf(events).empty();
+        },
+        1s))
+        << describe(events);
+    EXPECT_TRUE(engine.running());
+}
+
+}  // namespace

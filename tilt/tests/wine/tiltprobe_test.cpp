@@ -1,0 +1,295 @@
+// tiltprobe as a user runs it, over the fixture's windows: its answer, --watch, its arguments and its output
+// errors, and the example of the README, which this test runs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tilt_test_support.h"
+#include "win/handles.h"
+
+using namespace kiv::tilt::testing;
+using kiv::win::unique_handle;
+
+namespace {
+
+const std::string kProbe = siblingProgram("tiltprobe.exe");
+
+// A pipe whose write end a child inherits.
+struct Pipe {
+    Pipe() {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE r = nullptr, w = nullptr;
+        CreatePipe(&r, &w, &inherit, 0);
+        SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
+        read.reset(r);
+        write.reset(w);
+    }
+    // What has arrived so far, without waiting.
+    std::string drain() {
+        std::string text;
+        DWORD available = 0;
+        while (PeekNamedPipe(read.get(), nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+            char chunk[4096];
+            DWORD got = 0;
+            if (!ReadFile(read.get(), chunk, std::min<DWORD>(available, sizeof chunk), &got, nullptr) ||
+                got == 0)
+                break;
+            text.append(chunk, got);
+        }
+        return text;
+    }
+    unique_handle read;
+    unique_handle write;
+};
+
+struct Probe {
+    unique_handle process;
+    Pipe out;
+    Pipe err;
+
+    bool start(const std::string& arguments) {
+        std::string line = "\"" + kProbe + "\"" + (arguments.empty() ? "" : " " + arguments);
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = out.write.get();
+        startup.hStdError = err.write.get();
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessA(kProbe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                            nullptr, &startup, &info))
+            return false;
+        CloseHandle(info.hThread);
+        process.reset(info.hProcess);
+        out.write.reset();
+        err.write.reset();
+        return true;
+    }
+    ~Probe() {
+        if (process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) {
+            TerminateProcess(process.get(), 99);
+            WaitForSingleObject(process.get(), 5000);
+        }
+    }
+};
+
+struct Result {
+    DWORD code = 0xFFFFFFFF;
+    std::string out;
+    std::string err;
+};
+
+// The text a console program writes ends its lines with CR LF; the lines without the CR, or a mark where a
+// line ends otherwise.
+std::string lines(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += "<LF without CR>";
+        out += text[i];
+    }
+    return out;
+}
+
+Result runProbe(const std::string& arguments) {
+    Probe probe;
+    Result result;
+    if (!probe.start(arguments)) return result;
+    waitUntil([&] {
+        result.out += probe.out.drain();
+        result.err += probe.err.drain();
+        return WaitForSingleObject(probe.process.get(), 0) == WAIT_OBJECT_0;
+    });
+    result.out = lines(result.out + probe.out.drain());
+    result.err = lines(result.err + probe.err.drain());
+    GetExitCodeProcess(probe.process.get(), &result.code);
+    return result;
+}
+
+std::string hex(HWND window) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08llX",
+                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+    return text;
+}
+
+class TiltProbe : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(fixture.start()); }
+    static void TearDownTestSuite() { fixture.stop(); }
+
+    // A publishing program's document with its own bar, and a collection window with a bar beside it.
+    void publisherScene() {
+        Scene scene;
+        frame = scene.add("KivTiltFrame", kOnStage, kChild, 100, 100, 800, 500);
+        document = scene.add("MSWinPub", frame, kChild, 0, 0, 500, 400);
+        bar = scene.add("ScrollBar", document, kHorizontalBar, 0, 380, 500, 20);
+        collection = scene.add("OIS Collection Window", frame, kChild, 500, 0, 300, 400);
+        collectionBar = scene.add("ScrollBar", collection, kHorizontalBar, 0, 380, 300, 20);
+        ASSERT_TRUE(fixture.build(scene));
+        ASSERT_TRUE(fixture.focus(document));
+        ASSERT_TRUE(placeCursor({750, 250}));
+    }
+    HWND at(int index) const { return fixture.window(index); }
+
+    static Fixture fixture;
+    int frame = 0, document = 0, bar = 0, collection = 0, collectionBar = 0;
+};
+
+Fixture TiltProbe::fixture;
+
+TEST_F(TiltProbe, TellsWhatATiltWouldPostAndPostsNothing) {
+    publisherScene();
+    const Result result = runProbe("");
+    EXPECT_EQ(result.code, 0u) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::string thread = std::to_string(fixture.thread());
+    const std::string frameName = hex(at(frame)) + " \"KivTiltFrame\"";
+    const std::string parents =
+        "  parents: " + frameName + " < " + hex(GetParent(at(frame))) + " \"KivTiltStage\"";
+    const std::string sweep = " (a horizontal bar in the sweep)";
+    const std::string want[] = {
+        "cursor at (750, 250); horizontal scroll characters: 3",
+        "window under the cursor: " + hex(at(collection)) + " \"OIS Collection Window\", thread " + thread,
+        parents,
+        "focus window of that thread: " + hex(at(document)) + " \"MSWinPub\", style 0x50000000",
+        parents,
+        "rule: \"MSWinPub\" focus window: the sweep of its parent's descendants, the window under the "
+        "cursor, the "
+        "window below the focus window's corner",
+        "  bars under an \"OIS Collection Window\": first " + hex(at(collectionBar)),
+        "a tilt to the right would:",
+        "  post 3 x WM_HSCROLL SB_LINERIGHT then SB_ENDSCROLL to " + frameName + ", lParam " + hex(at(bar)) +
+            sweep,
+        "  post 3 x WM_HSCROLL SB_LINERIGHT then SB_ENDSCROLL to " + hex(at(document)) +
+            " \"MSWinPub\", lParam " + hex(at(bar)) + sweep,
+        "  post 3 x WM_HSCROLL SB_LINERIGHT to " + hex(at(collectionBar)) +
+            " \"ScrollBar\", lParam 0 (an \"OIS Collection Window\" under the cursor: the first or the last "
+            "bar)",
+    };
+    std::string text;
+    for (const std::string& line : want) text += line + "\n";
+    EXPECT_EQ(result.out, text);
+    EXPECT_TRUE(fixture.settle().empty()) << "a dry run posts nothing";
+    EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(TiltProbe, WatchPrintsWhenTheAnswerChangesAndNotForEveryMove) {
+    publisherScene();
+    Probe probe;
+    ASSERT_TRUE(probe.start("--watch"));
+    std::string out;
+    const auto answers = [&] {
+        out += probe.out.drain();
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = out.find("cursor at (", at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return answers() == 1; }));
+    // Within the collection window the answer stays the same: nothing is printed over three looks.
+    ASSERT_TRUE(placeCursor({760, 300}));
+    EXPECT_FALSE(waitUntil([&] { return answers() > 1; }, 1500ms)) << lines(out);
+    // Over the document it changes.
+    ASSERT_TRUE(placeCursor({200, 200}));
+    ASSERT_TRUE(waitUntil([&] { return answers() == 2; }));
+    EXPECT_NE(lines(out).find(
+                  "\n\ncursor at (200, 200); horizontal scroll characters: 3\nwindow under the cursor: " +
+                  hex(at(document)) + " \"MSWinPub\""),
+              std::string::npos)
+        << lines(out);
+    ASSERT_TRUE(placeCursor({750, 250}));
+    ASSERT_TRUE(waitUntil([&] { return answers() == 3; }));
+    EXPECT_NE(lines(out).find("\n\ncursor at (750, 250)"), std::string::npos) << lines(out);
+    EXPECT_EQ(WaitForSingleObject(probe.process.get(), 0), DWORD{WAIT_TIMEOUT})
+        << "--watch runs until it is stopped";
+    EXPECT_TRUE(fixture.settle().empty());
+}
+
+TEST(TiltProbeArguments, UnknownArgumentsAreAnErrorAndHelpIsNot) {
+    const std::string usage =
+        "usage: tiltprobe [--watch | --help]\n"
+        "  Tells what a tilt to the right would do in the window under the cursor: the windows the tilt "
+        "engine\n"
+        "  looks at, the rule it applies and the messages it would post. Nothing is posted.\n"
+        "  --watch  look again every half second and print whenever the answer changes (Ctrl+C ends)\n";
+    for (const char* wrong : {"--bogus", "-w", "--watch --watch", "--watch x", "WATCH"}) {
+        const Result result = runProbe(wrong);
+        EXPECT_EQ(result.code, 2u) << wrong;
+        EXPECT_EQ(result.out, "") << wrong;
+        EXPECT_EQ(result.err, usage) << wrong;
+    }
+    const Result help = runProbe("--help");
+    EXPECT_EQ(help.code, 0u);
+    EXPECT_EQ(help.out, usage);
+    EXPECT_EQ(help.err, "");
+}
+
+TEST(TiltProbeArguments, AnAnswerThatCannotBeWrittenIsAnError) {
+    Probe probe;
+    probe.out.read.reset();  // nobody reads: every write fails
+    ASSERT_TRUE(probe.start(""));
+    ASSERT_EQ(WaitForSingleObject(probe.process.get(), 20000), DWORD{WAIT_OBJECT_0});
+    DWORD code = 0;
+    GetExitCodeProcess(probe.process.get(), &code);
+    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(lines(probe.err.drain()), "tiltprobe: the answer could not be written\n");
+}
+
+// The README's path in this file system: the build's source tree, through the drive Wine maps to "/".
+std::string readmePath() {
+    std::string path = KIV_SOURCE_DIR "/README.md";
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    return path;
+}
+
+// Handles and thread ids differ from run to run: each distinct one is named by its order of appearance.
+std::string normalized(const std::string& text) {
+    std::map<std::string, int> handles, threads;
+    std::string out;
+    const std::regex volatileNumber("(style 0x[0-9A-F]{8})|(0x[0-9A-F]{8})|thread ([0-9]+)");
+    auto last = text.cbegin();
+    for (std::sregex_iterator it(text.begin(), text.end(), volatileNumber), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        out.append(last, m[0].first);
+        if (m[1].matched) {
+            out += m[1].str();
+        } else if (m[2].matched) {
+            out += 'H';
+            out += std::to_string(
+                handles.emplace(m[2].str(), static_cast<int>(handles.size()) + 1).first->second);
+        } else {
+            out += "thread T";
+            out += std::to_string(
+                threads.emplace(m[3].str(), static_cast<int>(threads.size()) + 1).first->second);
+        }
+        last = m[0].second;
+    }
+    out.append(last, text.cend());
+    return out;
+}
+
+TEST_F(TiltProbe, TheReadmeExampleIsWhatTheProbeSays) {
+    std::ifstream file(readmePath(), std::ios::binary);
+    ASSERT_TRUE(file) << readmePath();
+    std::stringstream readme;
+    readme << file.rdbuf();
+    const std::string text = readme.str();
+    const std::string start = "```\n> tiltprobe\n";
+    const std::size_t at = text.find(start);
+    ASSERT_NE(at, std::string::npos) << "the README shows tiltprobe's output after a line \"> tiltprobe\"";
+    const std::size_t end = text.find("```\n", at + start.size());
+    ASSERT_NE(end, std::string::npos);
+    const std::string example = text.substr(at + start.size(), end - at - start.size());
+
+    publisherScene();
+    const Result result = runProbe("");
+    ASSERT_EQ(result.code, 0u);
+    EXPECT_EQ(normalized(result.out), normalized(example)) << "the probe says:\n" << result.out;
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "tilt_input.h"
+
+#include <functional>
+
+#include "common/device_match.h"
+
+namespace kiv::tilt {
+
+bool isSupportedDevice(std::span<char> deviceName, std::span<const std::string_view> ids) noexcept {
+    return common::matchDevice(deviceName, ids, std::identity{}) != nullptr;
+}
+
+bool isTiltRecord(const MouseRecord& record, bool deviceSupported) noexcept {
+    return record.type == kMouseRecordType && deviceSupported && record.buttonFlags == kTiltButtonFlags;
+}
+
+std::optional<TiltDirection> tiltDirection(std::uint16_t buttonData) noexcept {
+    switch (buttonData >> 8) {
+        case 0x00:
+            return TiltDirection::Right;
+        case 0xFF:
+            return TiltDirection::Left;
+        default:
+            return std::nullopt;
+    }
+}
+
+StepPlan stepPlan(std::int32_t repeatCount) noexcept {
+    constexpr std::int32_t kMostLines = 10;
+    if (repeatCount > kMostLines) return {StepCode::Page, 1};
+    if (repeatCount > 0) return {StepCode::Line, repeatCount};
+    return {StepCode::Line, 0};
+}
+
+}  // namespace kiv::tilt

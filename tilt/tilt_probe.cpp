@@ -1,0 +1,248 @@
+#include "tilt_probe.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "tilt_delivery.h"
+
+namespace kiv::tilt {
+
+namespace {
+
+// printf-style text appended to out.
+[[gnu::format(printf, 2, 3)]] void append(std::string& out, const char* format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n > 0) out.append(line, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1));
+}
+
+std::string handle(WindowId window) {
+    std::string text;
+    append(text, "0x%08" PRIXPTR, window);
+    return text;
+}
+
+// A window as the user sees it in the output: handle and class.
+std::string named(WindowView& view, WindowId window) {
+    if (window == kNoWindow) return "none";
+    ClassNameBuffer buffer;
+    std::string text = handle(window);
+    text += " \"";
+    text += view.className(window, buffer);
+    text += '"';
+    return text;
+}
+
+std::string parentsOf(WindowView& view, WindowId window) {
+    constexpr int kMostParents = 16;
+    std::string text;
+    WindowId p = view.parent(window);
+    for (int i = 0; p != kNoWindow && i < kMostParents; ++i, p = view.parent(p)) {
+        if (!text.empty()) text += " < ";
+        text += named(view, p);
+    }
+    return text.empty() ? "none" : text;
+}
+
+const char* codeName(ScrollCode code) {
+    switch (code) {
+        case ScrollCode::LineLeft:
+            return "SB_LINELEFT";
+        case ScrollCode::LineRight:
+            return "SB_LINERIGHT";
+        case ScrollCode::PageLeft:
+            return "SB_PAGELEFT";
+        case ScrollCode::PageRight:
+            return "SB_PAGERIGHT";
+        case ScrollCode::EndScroll:
+            return "SB_ENDSCROLL";
+    }
+    return "?";
+}
+
+const char* reason(TiltRule rule) {
+    switch (rule) {
+        case TiltRule::FocusScrolls:
+            return "the focus window has WS_HSCROLL";
+        case TiltRule::XpsViewerKey:
+            return "an XPS viewer's focus window";
+        case TiltRule::OperaKey:
+            return "an \"OperaWindowClass\" focus window";
+        case TiltRule::SweepAtl:
+            return "an \"ATL:2E8543C0\" in the sweep";
+        case TiltRule::SweepInternetExplorer:
+            return "an \"Internet Explorer_Server\" in the sweep";
+        case TiltRule::SweepNotifySinkBar:
+            return "a horizontal \"ScrollBar\" under a \"CtrlNotifySink\"";
+        case TiltRule::SweepBarToParents:
+            return "a horizontal bar in the sweep";
+        case TiltRule::OisCollection:
+            return "an \"OIS Collection Window\" under the cursor: the first or the last bar";
+        case TiltRule::TreeView:
+            return "a \"SysTreeView32\" under the cursor";
+        case TiltRule::MdiClient:
+            return "an \"MDIClient\" under the cursor";
+        case TiltRule::CornerDialog:
+            return "a \"#32770\" below the focus window's corner";
+        case TiltRule::CornerNuiScrollbar:
+            return "an \"NUIScrollbar\" below the focus window's corner";
+        case TiltRule::PublisherPage:
+            return "an \"MSPPage\" under the cursor, lParam the window below its corner";
+    }
+    return "?";
+}
+
+void describeRule(std::string& out, const TiltOutcome& outcome) {
+    switch (outcome.path) {
+        case TiltPath::BlockedUnderCursor:
+            out +=
+                "rule: list views, tab controls, status bars and dialog boxes under the cursor get nothing\n";
+            return;
+        case TiltPath::OwnThread:
+            out += "rule: the window belongs to the engine's own thread: nothing is sent\n";
+            return;
+        case TiltPath::JoinFailed:
+            out += "rule: the input of the window's thread cannot be joined: nothing is sent\n";
+            return;
+        case TiltPath::NoFocus:
+            out += "rule: that thread has no focus window: nothing is sent\n";
+            return;
+        case TiltPath::BlockedFocus:
+            out += "rule: edit boxes and list views as the focus window get nothing\n";
+            return;
+        case TiltPath::FocusScrolls:
+            out += "rule: the focus window has WS_HSCROLL: it is scrolled\n";
+            return;
+        case TiltPath::PublisherPath:
+            out +=
+                "rule: \"MSWinPub\" focus window: the sweep of its parent's descendants, the window under "
+                "the "
+                "cursor, the window below the focus window's corner\n";
+            return;
+        case TiltPath::PageUnderCursor:
+            out += "rule: \"MSPPage\" under the cursor: the focus window is scrolled\n";
+            return;
+        case TiltPath::NoRule:
+            out += "rule: no rule matches: nothing is sent\n";
+            return;
+    }
+}
+
+bool sameMessage(const TiltAction& a, const TiltAction& b) {
+    return a.kind == TiltAction::Kind::Scroll && b.kind == TiltAction::Kind::Scroll && a.target == b.target &&
+           a.lParam == b.lParam && a.rule == b.rule;
+}
+
+// The actions one per line; a run of the same message, or of the same pair of messages, as one line.
+void describeActions(std::string& out, WindowView& view, const std::vector<TiltAction>& actions) {
+    if (actions.empty()) {
+        out += "a tilt to the right would send nothing\n";
+        return;
+    }
+    out += "a tilt to the right would:\n";
+    for (std::size_t i = 0; i < actions.size();) {
+        const TiltAction& a = actions[i];
+        if (a.kind == TiltAction::Kind::Key) {
+            append(out, "  tap the %s arrow key (%s)\n", a.key == ArrowKey::Right ? "right" : "left",
+                   reason(a.rule));
+            ++i;
+            continue;
+        }
+        std::size_t unit = 1;
+        std::size_t repeats = 1;
+        while (i + repeats < actions.size() && actions[i + repeats] == a) ++repeats;
+        if (repeats == 1 && i + 1 < actions.size() && sameMessage(a, actions[i + 1]) &&
+            actions[i + 1].code != a.code) {
+            unit = 2;
+            while (i + 2 * repeats + 1 < actions.size() && actions[i + 2 * repeats] == a &&
+                   actions[i + 2 * repeats + 1] == actions[i + 1])
+                ++repeats;
+        }
+        std::string codes = codeName(a.code);
+        if (unit == 2) codes = codes + " then " + codeName(actions[i + 1].code);
+        const std::string lParam = a.lParam == kNoWindow ? std::string("0") : handle(a.lParam);
+        append(out, "  post %llu x WM_HSCROLL %s to %s, lParam %s (%s)\n",
+               static_cast<unsigned long long>(repeats), codes.c_str(), named(view, a.target).c_str(),
+               lParam.c_str(), reason(a.rule));
+        i += unit * repeats;
+    }
+}
+
+}  // namespace
+
+std::optional<ProbeOptions> parseProbeArguments(std::span<const std::string_view> arguments) {
+    ProbeOptions options;
+    if (arguments.empty()) return options;
+    if (arguments.size() > 1) return std::nullopt;
+    if (arguments[0] == "--watch")
+        options.watch = true;
+    else if (arguments[0] == "--help")
+        options.help = true;
+    else
+        return std::nullopt;
+    return options;
+}
+
+ProbeAnswer probeTilt(WindowView& view, std::int32_t repeatCount) {
+    ProbeAnswer probe;
+    const Point cursor = view.cursorPos();
+    append(probe.cursor, "cursor at (%d, %d); horizontal scroll characters: %d\n", cursor.x, cursor.y,
+           repeatCount);
+
+    DeliveryState state;
+    ActionList dryRun;
+    const TiltOutcome outcome = deliverTilt(TiltDirection::Right, repeatCount, state, view, dryRun);
+
+    std::string& out = probe.answer;
+    if (outcome.underCursor == kNoWindow) {
+        out += "window under the cursor: none\n";
+    } else {
+        append(out, "window under the cursor: %s, thread %u\n", named(view, outcome.underCursor).c_str(),
+               static_cast<unsigned>(view.threadOf(outcome.underCursor)));
+        append(out, "  parents: %s\n", parentsOf(view, outcome.underCursor).c_str());
+    }
+    switch (outcome.path) {
+        case TiltPath::BlockedUnderCursor:
+            out += "focus window of that thread: not looked up\n";
+            break;
+        case TiltPath::JoinFailed:
+            out += "focus window of that thread: unknown\n";
+            break;
+        case TiltPath::NoFocus:
+            out += "focus window of that thread: none\n";
+            break;
+        default:
+            append(out, "focus window of that thread: %s, style 0x%08X\n", named(view, outcome.focus).c_str(),
+                   static_cast<unsigned>(view.style(outcome.focus)));
+            append(out, "  parents: %s\n", parentsOf(view, outcome.focus).c_str());
+            break;
+    }
+    describeRule(out, outcome);
+    if (outcome.path == TiltPath::PublisherPath) {
+        out += "  bars under an \"OIS Collection Window\": ";
+        if (state.firstBar == kNoWindow)
+            out += "none";
+        else
+            out += "first " + handle(state.firstBar);
+        if (state.lastBar != kNoWindow)
+            append(out, ", last %s (top %d)", handle(state.lastBar).c_str(),
+                   static_cast<int>(state.lastBarTop));
+        out += '\n';
+    }
+    describeActions(out, view, dryRun.actions);
+    return probe;
+}
+
+bool ProbeWatch::changed(const ProbeAnswer& answer) {
+    if (last_ && *last_ == answer.answer) return false;
+    last_ = answer.answer;
+    return true;
+}
+
+}  // namespace kiv::tilt

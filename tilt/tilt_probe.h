@@ -1,0 +1,49 @@
+// tiltprobe's core: a dry run of the delivery at the cursor, told in words, so that a user can see why
+// tilting does what it does in some program. It asks the same view as the engine and posts nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "window_view.h"
+
+namespace kiv::tilt {
+
+struct ProbeOptions {
+    bool watch = false;
+    bool help = false;
+};
+
+// "--watch", "--help" alone, or nothing; anything else is an error.
+std::optional<ProbeOptions> parseProbeArguments(std::span<const std::string_view> arguments);
+
+inline constexpr char kProbeUsage[] =
+    "usage: tiltprobe [--watch | --help]\n"
+    "  Tells what a tilt to the right would do in the window under the cursor: the windows the tilt engine\n"
+    "  looks at, the rule it applies and the messages it would post. Nothing is posted.\n"
+    "  --watch  look again every half second and print whenever the answer changes (Ctrl+C ends)\n";
+
+struct ProbeAnswer {
+    std::string cursor;  // where the cursor is and the repeat count: one line
+    std::string answer;  // what the delivery sees and would do: the lines that follow
+};
+
+// One dry run of a tilt to the right with the given repeat count, from a state as fresh as the engine's at
+// its start. The input of the window's thread is joined for the run, as the engine does.
+ProbeAnswer probeTilt(WindowView& view, std::int32_t repeatCount);
+
+// --watch: which answers to print.
+class ProbeWatch {
+  public:
+    // True for the first answer and for every answer that differs from the one before; the cursor line alone
+    // does not count.
+    bool changed(const ProbeAnswer& answer);
+
+  private:
+    std::optional<std::string> last_;
+};
+
+}  // namespace kiv::tilt

@@ -1,0 +1,136 @@
+#include "tilt_window.h"
+
+#include <exception>
+
+namespace kiv::tilt::win32 {
+
+namespace {
+
+constexpr USHORT kGenericDesktop = 0x01;
+constexpr USHORT kMouseUsage = 0x02;
+// Records arrive while the engine is in the background, and its own window gets no legacy mouse messages.
+constexpr DWORD kRawInputFlags = RIDEV_INPUTSINK | RIDEV_NOLEGACY;
+
+}  // namespace
+
+std::int32_t readRepeatCount() noexcept {
+    INT value = 0;
+    SystemParametersInfoA(SPI_GETWHEELSCROLLCHARS, 0, &value, 0);
+    return value;
+}
+
+bool TiltWindow::create() noexcept {
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &WindowBase::procedureA;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+    wc.hIconSm = LoadIconA(nullptr, IDI_APPLICATION);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    wc.lpszClassName = kTiltWindowClass;
+    RegisterClassExA(&wc);
+
+    const HWND window = createA(0, kTiltWindowClass, kTiltWindowTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+    if (!window) return false;
+    ShowWindow(window, SW_HIDE);
+    UpdateWindow(window);
+    return true;
+}
+
+void TiltWindow::registerRawInput() noexcept {
+    repeatCount_ = readRepeatCount();
+    const RAWINPUTDEVICE mouse{kGenericDesktop, kMouseUsage, kRawInputFlags, hwnd()};
+    // Without raw input the engine never sees a tilt; it runs on all the same until it is told to quit.
+    if (!RegisterRawInputDevices(&mouse, 1, sizeof mouse))
+        MessageBoxA(hwnd(), "RawInput Register Error.", "RawInput init failed!", MB_OK);
+}
+
+LRESULT TiltWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+    switch (msg) {
+        case WM_DESTROY:
+            return onDestroy();
+        case WM_PAINT:
+            return onPaint();
+        case WM_QUERYENDSESSION:
+            return onEndSession(msg, wp, lp);
+        case WM_ENDSESSION:
+            return onEndSession(msg, wp, lp);
+        case WM_WININICHANGE:
+            return onSettingChange(wp, lp);
+        case WM_INPUT:
+            return onInput(wp, lp);
+        default:
+            return defaultProcedure(msg, wp, lp);
+    }
+}
+
+LRESULT TiltWindow::onDestroy() noexcept {
+    PostQuitMessage(0);
+    return 0;
+}
+
+LRESULT TiltWindow::onPaint() noexcept {
+    // Nothing is drawn; validating the window keeps the system from asking again.
+    PAINTSTRUCT paint;
+    BeginPaint(hwnd(), &paint);
+    EndPaint(hwnd(), &paint);
+    return 0;
+}
+
+LRESULT TiltWindow::onEndSession(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+    // A restart request that names this program is acknowledged at once; the end of the session itself takes
+    // the default course, and the engine agrees to end.
+    if (lp == static_cast<LPARAM>(ENDSESSION_CLOSEAPP)) return 1;
+    return defaultProcedure(msg, wp, lp);
+}
+
+LRESULT TiltWindow::onSettingChange(WPARAM wp, LPARAM lp) noexcept {
+    // Whatever setting changed: reading the one that counts is cheaper than telling which one it was.
+    repeatCount_ = readRepeatCount();
+    return defaultProcedure(WM_WININICHANGE, wp, lp);
+}
+
+LRESULT TiltWindow::onInput(WPARAM wp, LPARAM lp) noexcept {
+    switch (reader_.read(reinterpret_cast<HRAWINPUT>(lp))) {
+        case win::RawInputReader::Result::NoBuffer:
+            return 0;
+        case win::RawInputReader::Result::Unreadable:
+            return defaultProcedure(WM_INPUT, wp, lp);
+        case win::RawInputReader::Result::Read:
+            break;
+    }
+    const RAWINPUT& input = reader_.record();
+    char name[win::kDeviceNameChars];
+    std::span<char> deviceName;
+    if (input.header.dwType == RIM_TYPEMOUSE) deviceName = win::deviceNameOf(input.header.hDevice, name);
+    handleRawRecord(input, reader_.size(), deviceName);
+    return defaultProcedure(WM_INPUT, wp, lp);
+}
+
+void TiltWindow::handleRawRecord(const RAWINPUT& input, UINT size, std::span<char> deviceName) noexcept {
+    // A record shorter than a mouse record would be read past its end; it is dropped like an unreadable one.
+    if (input.header.dwType != RIM_TYPEMOUSE || size < offsetof(RAWINPUT, data) + sizeof(RAWMOUSE)) return;
+    const MouseRecord record{input.header.dwType, input.data.mouse.usButtonFlags,
+                             input.data.mouse.usButtonData};
+    if (!isTiltRecord(record, isSupportedDevice(deviceName, devices_))) return;
+    // The other mouse program is looked for only now, at a tilt: the engine runs beside it until then.
+    if (FindWindowA(kCoexistingClass, kCoexistingTitle)) {
+        PostMessageA(FindWindowA(kTiltWindowClass, kTiltWindowTitle), WM_QUIT, 0, 0);
+        return;
+    }
+    if (const auto direction = tiltDirection(record.buttonData)) deliver(*direction);
+}
+
+void TiltWindow::deliver(TiltDirection direction) noexcept {
+    try {
+        onDelivered(deliverTilt(direction, repeatCount_, state_, view_, actions_));
+    } catch (const std::exception&) {
+        // The system's view and actions do not throw; a test's might. The tilt is lost, the engine goes on.
+    }
+}
+
+}  // namespace kiv::tilt::win32

@@ -1,0 +1,67 @@
+// The tilt engine's hidden window: every mouse record of the desktop arrives here as raw input, and each tilt
+// of a supported mouse is delivered from here, on the one thread of the engine.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "tilt/tilt_delivery.h"
+#include "tilt/tilt_input.h"
+#include "win/raw_input.h"
+#include "win/window_base.h"
+
+namespace kiv::tilt::win32 {
+
+inline constexpr char kTiltWindowClass[] = "ORVA_MOU_WHEELSCROLL";
+inline constexpr char kTiltWindowTitle[] = "ORVA_MOU_HW4E31";
+// The window of another mouse program that the engine gives way to.
+inline constexpr char kCoexistingClass[] = "PLX4E08_MOUSE_HSCROLL";
+inline constexpr char kCoexistingTitle[] = "PLX4E08_MOUSE";
+
+class TiltWindow : public win::WindowBase {
+  public:
+    // devices: the ids of the mice whose tilts are delivered.
+    TiltWindow(WindowView& view, TiltActions& actions,
+               std::span<const std::string_view> devices = kSupportedDevices) noexcept
+        : view_(view), actions_(actions), devices_(devices) {}
+
+    // Registers the class and creates the window, hidden for good.
+    bool create() noexcept;
+    // Reads the repeat count, then asks for every mouse record of the desktop; tells the user when the system
+    // refuses.
+    void registerRawInput() noexcept;
+
+    // The road of one raw record after it has been read from the system: the WM_INPUT handler calls it, and
+    // so does the test driver. size is the number of bytes read; deviceName is the interface name of a mouse
+    // record's device, empty where it could not be read. The name is upper-cased in place.
+    void handleRawRecord(const RAWINPUT& input, UINT size, std::span<char> deviceName) noexcept;
+
+  protected:
+    LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept override;
+    // After each delivery, for the test driver.
+    virtual void onDelivered(const TiltOutcome&) noexcept {}
+
+  private:
+    LRESULT onDestroy() noexcept;
+    LRESULT onPaint() noexcept;
+    LRESULT onEndSession(UINT msg, WPARAM wp, LPARAM lp) noexcept;
+    LRESULT onSettingChange(WPARAM wp, LPARAM lp) noexcept;
+    LRESULT onInput(WPARAM wp, LPARAM lp) noexcept;
+
+    void deliver(TiltDirection direction) noexcept;
+
+    WindowView& view_;
+    TiltActions& actions_;
+    std::span<const std::string_view> devices_;
+    DeliveryState state_;
+    std::int32_t repeatCount_ = 0;
+    win::RawInputReader reader_;
+};
+
+// The system's horizontal-wheel scroll-characters setting; 0 when it cannot be read.
+std::int32_t readRepeatCount() noexcept;
+
+}  // namespace kiv::tilt::win32
