@@ -19,6 +19,7 @@
 #include "launcher/launcher.h"
 #include "win/handles.h"
 #include "win/module_path.h"
+#include "win/testing/message_box.h"
 
 namespace fs = std::filesystem;
 using namespace kiv::launcher;
@@ -54,30 +55,12 @@ std::wstring windowText(HWND window) {
     return text;
 }
 
-struct BoxSearch {
-    DWORD processId;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK collectBox(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<BoxSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, 16);
-    if (owner == search->processId && std::wstring_view(className) == L"#32770" && IsWindowVisible(window))
-        search->found.push_back(window);
-    return TRUE;
-}
-
 // Records each message box of the process once and closes it with its OK button.
 void closeBoxes(DWORD processId, std::vector<HWND>& seen, std::vector<Box>& boxes) {
-    BoxSearch search{processId, {}};
-    EnumWindows(&collectBox, reinterpret_cast<LPARAM>(&search));
-    for (HWND box : search.found) {
+    for (HWND box : kiv::win::testing::messageBoxesOf(processId)) {
         if (std::find(seen.begin(), seen.end(), box) != seen.end()) continue;
         seen.push_back(box);
-        boxes.push_back({windowText(box), windowText(GetDlgItem(box, 0xFFFF))});
+        boxes.push_back({windowText(box), kiv::win::testing::messageBoxText(box)});
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
 }
