@@ -54,6 +54,31 @@ expect 1 "format check finds the bad file" "$repo/kiv" format check
 expect 0 "format reformats" "$repo/kiv" format
 [ "$(cat "$repo/bad.cpp")" != 'int  main( ) {return 0 ;}' ] || expect_fail "./kiv format did not reformat"
 
+# ./kiv build configures a build folder afresh when its preset changed, not only when it has no cache: a
+# small project with the project's scripts and one preset.
+project="$expect_dir/project"
+mkdir -p "$project/tools" "$project/cmake"
+cp "$kiv" "$project/"
+cp "$root/tools/cli.sh" "$root/tools/wine-env.sh" "$project/tools/"
+printf 'cmake_minimum_required(VERSION 3.23)\nproject(P LANGUAGES NONE)\nset(FLAVOUR "" CACHE STRING "")\n' \
+    >"$project/CMakeLists.txt"
+printf '# no toolchain of its own\n' >"$project/cmake/toolchain-none.cmake"
+preset() {
+    printf '{"version": 4, "configurePresets": [{"name": "native", "generator": "Ninja",
+        "binaryDir": "${sourceDir}/build/native", "cacheVariables": {"FLAVOUR": "%s"}}],
+        "buildPresets": [{"name": "native", "configurePreset": "native"}]}\n' "$1" >"$project/CMakePresets.json"
+}
+flavour() { sed -n 's/^FLAVOUR:STRING=//p' "$project/build/native/CMakeCache.txt"; }
+preset first
+expect 0 "./kiv build native in a new folder" "$project/kiv" build native
+[ "$(flavour)" = first ] || expect_fail "the first configure did not take the preset's value: $(flavour)"
+preset second
+expect 0 "./kiv build native after the preset changed" "$project/kiv" build native
+expect_in "says why it configures again" "$err" "configure native afresh: its preset or toolchain changed"
+[ "$(flavour)" = second ] || expect_fail "the changed preset did not reach the build folder: $(flavour)"
+expect 0 "./kiv build native with nothing changed" "$project/kiv" build native
+expect_not_in "configures only after a change" "$err" "afresh"
+
 suite="$root/tools/suite-run"
 expect_help "$suite"
 for args in "--bogus" "--keep" "--keep abc" "--keep -1" "--keep 1 extra" "--keep 99999999" "$escape"; do
