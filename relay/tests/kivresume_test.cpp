@@ -13,6 +13,7 @@
 #include "relay/power_relay.h"
 #include "win/handles.h"
 #include "win/module_path.h"
+#include "win/testing/wait.h"
 #include "win/window_base.h"
 
 namespace fs = std::filesystem;
@@ -27,18 +28,7 @@ constexpr WPARAM kSuspendEvent = 4, kResumeSuspendEvent = 7, kResumeAutomaticEve
 constexpr WPARAM kOk = 1, kCancel = 2;
 const PostedMessage kCancelNoticeFromRelay{1570, 7, 0};
 
-// Pumps this thread's messages until done() holds or the deadline passes.
-template <typename Done>
-bool pumpUntil(Done done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
+using kiv::win::testing::waitUntil;
 
 // Dispatches what is already queued for this thread.
 void drainMessages() {
@@ -155,7 +145,7 @@ class KivResumeTest : public testing::Test {
         relay_ = startRelay();
         ASSERT_TRUE(relay_.process);
         ASSERT_TRUE(
-            pumpUntil([&] { return (window_ = FindWindowW(kRelayWindowClass, nullptr)) != nullptr; }));
+            waitUntil([&] { return (window_ = FindWindowW(kRelayWindowClass, nullptr)) != nullptr; }));
         // One round trip: the relay's dialog loop is running.
         ASSERT_TRUE(deliver(WM_NULL, 0, 0));
     }
@@ -245,7 +235,7 @@ TEST_F(KivResumeTest, CloseRequestsEscapeAndTheHiddenButtonSendTheCancelNoticeAn
           Case{"Escape", WM_KEYDOWN, VK_ESCAPE}, Case{"postmsg button", WM_COMMAND, kCancel}}) {
         target.received.clear();
         ASSERT_TRUE(PostMessageW(window_, msg, wp, 0));
-        EXPECT_TRUE(pumpUntil([&] { return !target.received.empty(); })) << what;
+        EXPECT_TRUE(waitUntil([&] { return !target.received.empty(); })) << what;
         ASSERT_TRUE(deliver(WM_NULL, 0, 0)) << what;
         drainMessages();
         EXPECT_EQ(target.received, std::vector<PostedMessage>{kCancelNoticeFromRelay}) << what;
@@ -257,11 +247,11 @@ TEST_F(KivResumeTest, ACancelWithoutTargetShowsNotFoundAndTheRelayRuns) {
     ASSERT_TRUE(PostMessageW(window_, WM_CLOSE, 0, 0));
     HWND box = nullptr;
     // The box is complete once it shows.
-    ASSERT_TRUE(pumpUntil([&] { return (box = boxOwnedBy(window_)) != nullptr && IsWindowVisible(box); }));
+    ASSERT_TRUE(waitUntil([&] { return (box = boxOwnedBy(window_)) != nullptr && IsWindowVisible(box); }));
     EXPECT_EQ(windowText(box), L"");
     EXPECT_EQ(windowText(GetDlgItem(box, 0xFFFF)), L"not find");
     PostMessageW(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(box); }));
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(box); }));
 
     RecordingWindow target(L"TPLX4E08Optdeck", L"Optdeck");
     ASSERT_TRUE(deliver(WM_POWERBROADCAST, kSuspendEvent, 3));

@@ -173,7 +173,7 @@ void PanelTest::SetUp() {
 void PanelTest::start(const std::wstring& arguments) {
     panel_ = startPanel(folder_, arguments);
     ASSERT_TRUE(panel_.process);
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         window_ = FindWindowW(L"TKivUSBOptdeck", L"Optdeck");
         const auto registration = recordedRegistration();
         return window_ && registration && registration->window == reinterpret_cast<std::uintptr_t>(window_);
@@ -200,7 +200,7 @@ void PanelTest::post(UINT msg, WPARAM wp, LPARAM lp) {
     ASSERT_TRUE(PostMessageW(window_, msg, wp, lp));
     // Two round trips: the panel has usually taken the posted message by the second.
     deliver(WM_NULL);
-    pumpUntil([] { return false; }, 20ms);
+    waitUntil([] { return false; }, 20ms);
     deliver(WM_NULL);
 }
 
