@@ -47,7 +47,9 @@ int Launcher::StartProgram(std::wstring_view fileName) {
 
 void Launcher::FormCreate() {
     for (auto fileName : kLaunchList) StartProgram(fileName);
-    platform_.restartStopTimer(kStopDelay);
+    if (platform_.restartStopTimer(kStopDelay)) return;
+    platform_.sleep(kStopDelay);
+    StopTTimer();
 }
 
 void Launcher::StopTTimer() {

@@ -44,8 +44,11 @@ class LauncherPlatform {
     virtual bool createProcess(const std::wstring& applicationPath, CommandLine& commandLine,
                                const std::wstring& workingDirectory) = 0;
     virtual void debugOutput(std::wstring_view text) = 0;
-    // (Re)starts the one stop timer, so that it fires once after the delay counted from now.
-    virtual void restartStopTimer(std::chrono::milliseconds delay) = 0;
+    // (Re)starts the one stop timer, so that it fires once after the delay counted from now; false when the
+    // system gave no timer.
+    virtual bool restartStopTimer(std::chrono::milliseconds delay) = 0;
+    // Waits on the launcher's own thread.
+    virtual void sleep(std::chrono::milliseconds delay) = 0;
     // Leaves the message loop; the launcher's exit code is 0.
     virtual void terminate() = 0;
 };
@@ -69,7 +72,8 @@ class Launcher {
     // failure writes one debug line and changes nothing else. Returns 1 in every case.
     int StartProgram(std::wstring_view fileName);
 
-    // Starts the whole launch list in order, then arms the stop timer from the end of the last start.
+    // Starts the whole launch list in order, then arms the stop timer from the end of the last start. Without
+    // a timer the launcher waits the delay out itself and ends: it never stays behind.
     void FormCreate();
 
     // The stop timer fired: the launcher ends. The started programs go on running.

@@ -17,6 +17,7 @@ class FakePlatform : public LauncherPlatform {
     std::optional<std::wstring> title;
     std::wstring programFile = L"C:\\Suite\\KivStart.exe";
     std::set<std::wstring> failingPaths;
+    bool timerRefused = false;
     std::vector<std::wstring> log;
 
     std::optional<std::wstring> startupTitle() override { return title; }
@@ -30,8 +31,12 @@ class FakePlatform : public LauncherPlatform {
         return !failingPaths.contains(applicationPath);
     }
     void debugOutput(std::wstring_view text) override { log.push_back(L"debug " + std::wstring(text)); }
-    void restartStopTimer(std::chrono::milliseconds delay) override {
+    bool restartStopTimer(std::chrono::milliseconds delay) override {
         log.push_back(L"timer " + std::to_wstring(delay.count()));
+        return !timerRefused;
+    }
+    void sleep(std::chrono::milliseconds delay) override {
+        log.push_back(L"sleep " + std::to_wstring(delay.count()));
     }
     void terminate() override { log.push_back(L"terminate"); }
 };
@@ -75,17 +80,17 @@ TEST(GetProcessPath, PrefersTheTitleFolderThenTheProgramFileFolder) {
         std::optional<std::wstring> title;
         std::wstring programFile;
         std::wstring want;
-        std::wstring_view wantDebug;
+        const wchar_t* wantDebug;
     };
     const Case cases[] = {
         {L"C:\\Users\\u\\Startup\\KivStart.lnk", L"C:\\Suite\\KivStart.exe", L"C:\\Users\\u\\Startup\\",
-         kFolderFromTitle},
-        {L"C:\\Suite\\KivStart.exe", L"C:\\Suite\\KivStart.exe", L"C:\\Suite\\", kFolderFromTitle},
-        {L"KivStart", L"C:\\Suite\\KivStart.exe", L"C:\\Suite\\", kFolderFromProgramFile},
-        {L"", L"C:\\Suite\\KivStart.exe", L"C:\\Suite\\", kFolderFromProgramFile},
-        {std::nullopt, L"C:\\Suite\\KivStart.exe", L"C:\\Suite\\", kFolderFromProgramFile},
-        {L"KivStart", L"KivStart.exe", L"", kNoFolder},
-        {std::nullopt, L"", L"", kNoFolder},
+         L"get process path (0)\n"},
+        {L"C:\\Suite\\KivStart.exe", L"C:\\Suite\\KivStart.exe", L"C:\\Suite\\", L"get process path (0)\n"},
+        {L"KivStart", L"C:\\Suite\\KivStart.exe", L"C:\\Suite\\", L"get process path (1)\n"},
+        {L"", L"C:\\Suite\\KivStart.exe", L"C:\\Suite\\", L"get process path (1)\n"},
+        {std::nullopt, L"C:\\Suite\\KivStart.exe", L"C:\\Suite\\", L"get process path (1)\n"},
+        {L"KivStart", L"KivStart.exe", L"", L"get process path (2) = NULL\n"},
+        {std::nullopt, L"", L"", L"get process path (2) = NULL\n"},
     };
     for (const auto& c : cases) {
         FakePlatform platform;
@@ -97,6 +102,7 @@ TEST(GetProcessPath, PrefersTheTitleFolderThenTheProgramFileFolder) {
     }
 }
 
+// The debug lines are compared with the texts a debugger shows, never with the code's own constants.
 std::vector<std::wstring> startLog(std::wstring_view folderLine, const std::wstring& ownFolder,
                                    const std::wstring& workingDirectory, std::wstring_view failing = {}) {
     std::vector<std::wstring> want;
@@ -104,7 +110,7 @@ std::vector<std::wstring> startLog(std::wstring_view folderLine, const std::wstr
         want.push_back(L"debug " + std::wstring(folderLine));
         want.push_back(L"create " + ownFolder + std::wstring(name) + L" | " + std::wstring(name) + L" | " +
                        workingDirectory);
-        if (name == failing) want.push_back(L"debug " + std::wstring(kCreateProcessFailed));
+        if (name == failing) want.push_back(L"debug " + std::wstring(L"create process failed\n"));
     }
     want.push_back(L"timer 500");
     return want;
@@ -115,7 +121,7 @@ TEST(FormCreate, StartsTheListInOrderFromTheOwnFolderAndThenArmsTheStopTimer) {
     platform.programFile = L"C:\\Kiv Suite\\KivStart.exe";
     Launcher launcher(platform);
     launcher.FormCreate();
-    EXPECT_EQ(platform.log, startLog(kFolderFromProgramFile, L"C:\\Kiv Suite\\", L"C:\\Kiv Suite\\"));
+    EXPECT_EQ(platform.log, startLog(L"get process path (1)\n", L"C:\\Kiv Suite\\", L"C:\\Kiv Suite\\"));
 }
 
 TEST(FormCreate, AFailedStartIsReportedOnceAndTheRestGoesOnAsUsual) {
@@ -123,7 +129,8 @@ TEST(FormCreate, AFailedStartIsReportedOnceAndTheRestGoesOnAsUsual) {
     platform.failingPaths = {L"C:\\Suite\\Optdeck.exe"};
     Launcher launcher(platform);
     launcher.FormCreate();
-    EXPECT_EQ(platform.log, startLog(kFolderFromProgramFile, L"C:\\Suite\\", L"C:\\Suite\\", L"Optdeck.exe"));
+    EXPECT_EQ(platform.log,
+              startLog(L"get process path (1)\n", L"C:\\Suite\\", L"C:\\Suite\\", L"Optdeck.exe"));
 }
 
 TEST(FormCreate, AShortcutElsewhereChangesTheWorkingFolderButNotTheProgramFiles) {
@@ -131,7 +138,7 @@ TEST(FormCreate, AShortcutElsewhereChangesTheWorkingFolderButNotTheProgramFiles)
     platform.title = L"D:\\Links\\Kiv start.lnk";
     Launcher launcher(platform);
     launcher.FormCreate();
-    EXPECT_EQ(platform.log, startLog(kFolderFromTitle, L"C:\\Suite\\", L"D:\\Links\\"));
+    EXPECT_EQ(platform.log, startLog(L"get process path (0)\n", L"C:\\Suite\\", L"D:\\Links\\"));
 }
 
 TEST(FormCreate, WithoutItsOwnFolderTheLauncherStartsNothingAndSearchesNowhere) {
@@ -144,12 +151,23 @@ TEST(FormCreate, WithoutItsOwnFolderTheLauncherStartsNothingAndSearchesNowhere) 
         launcher.FormCreate();
         std::vector<std::wstring> want;
         for (std::size_t i = 0; i < kLaunchList.size(); ++i) {
-            want.push_back(L"debug " + std::wstring(title ? kFolderFromTitle : kNoFolder));
-            want.push_back(L"debug " + std::wstring(kCreateProcessFailed));
+            want.push_back(L"debug " + std::wstring(title ? L"get process path (0)\n"
+                                                          : L"get process path (2) = NULL\n"));
+            want.push_back(L"debug " + std::wstring(L"create process failed\n"));
         }
         want.push_back(L"timer 500");
         EXPECT_EQ(platform.log, want);
     }
+}
+
+TEST(FormCreate, WithoutATimerTheLauncherWaitsTheDelayItselfAndEnds) {
+    FakePlatform platform;
+    platform.timerRefused = true;
+    Launcher launcher(platform);
+    launcher.FormCreate();
+    auto want = startLog(L"get process path (1)\n", L"C:\\Suite\\", L"C:\\Suite\\");
+    want.insert(want.end(), {L"sleep 500", L"terminate"});
+    EXPECT_EQ(platform.log, want);
 }
 
 TEST(StopTTimer, EndsTheLauncherAndNothingElse) {
@@ -164,10 +182,17 @@ TEST(StopTTimer, EndsTheLauncherAndNothingElse) {
 }
 
 TEST(LaunchList, IsTheSuiteAndTheOutsideProgramInStartOrder) {
-    EXPECT_EQ(kLaunchList,
-              (std::array<std::wstring_view, 5>{L"KivPanel.exe", L"KivTilt.exe", L"KivScroll.exe",
-                                                L"Optdeck.exe", L"KivResume.exe"}));
-    EXPECT_EQ(kStopDelay, 500ms);
+    FakePlatform platform;
+    Launcher launcher(platform);
+    launcher.FormCreate();
+    std::vector<std::wstring> created;
+    for (const auto& line : platform.log)
+        if (line.rfind(L"create ", 0) == 0) created.push_back(line.substr(line.find(L" | ") + 3));
+    EXPECT_EQ(created,
+              (std::vector<std::wstring>{L"KivPanel.exe | C:\\Suite\\", L"KivTilt.exe | C:\\Suite\\",
+                                         L"KivScroll.exe | C:\\Suite\\", L"Optdeck.exe | C:\\Suite\\",
+                                         L"KivResume.exe | C:\\Suite\\"}));
+    EXPECT_EQ(platform.log.back(), L"timer 500");
 }
 
 }  // namespace

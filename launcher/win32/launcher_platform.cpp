@@ -37,9 +37,13 @@ void Win32LauncherPlatform::debugOutput(std::wstring_view text) {
     OutputDebugStringW(std::wstring(text).c_str());
 }
 
-void Win32LauncherPlatform::restartStopTimer(std::chrono::milliseconds delay) {
+bool Win32LauncherPlatform::restartStopTimer(std::chrono::milliseconds delay) {
     KillTimer(timerWindow_, kStopTimerId);
-    SetTimer(timerWindow_, kStopTimerId, static_cast<UINT>(delay.count()), nullptr);
+    return SetTimer(timerWindow_, kStopTimerId, static_cast<UINT>(delay.count()), nullptr) != 0;
+}
+
+void Win32LauncherPlatform::sleep(std::chrono::milliseconds delay) {
+    Sleep(static_cast<DWORD>(delay.count()));
 }
 
 void Win32LauncherPlatform::terminate() {

@@ -18,7 +18,8 @@ class Win32LauncherPlatform : public LauncherPlatform {
     bool createProcess(const std::wstring& applicationPath, CommandLine& commandLine,
                        const std::wstring& workingDirectory) override;
     void debugOutput(std::wstring_view text) override;
-    void restartStopTimer(std::chrono::milliseconds delay) override;
+    bool restartStopTimer(std::chrono::milliseconds delay) override;
+    void sleep(std::chrono::milliseconds delay) override;
     void terminate() override;
 
   private:

@@ -1,5 +1,6 @@
 // KivResume as a program: this test owns the outside program's window and look-alikes of it, starts the
 // relay, delivers power events to the relay window as the system does, and records what reaches each window.
+// Classes, titles, texts and message numbers are the ones the other programs and the user see, written out.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "relay/power_relay.h"
 #include "win/handles.h"
 #include "win/module_path.h"
+#include "win/testing/wait.h"
 #include "win/window_base.h"
 
 namespace fs = std::filesystem;
@@ -20,22 +22,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const wchar_t* text(std::wstring_view view) {
-    return view.data();
-}
+constexpr wchar_t kRelayWindowClass[] = L"conStandyByPWR";
+constexpr UINT kCancelNoticeMessage = 1570;
+constexpr WPARAM kSuspendEvent = 4, kResumeSuspendEvent = 7, kResumeAutomaticEvent = 18;
+constexpr WPARAM kOk = 1, kCancel = 2;
+const PostedMessage kCancelNoticeFromRelay{1570, 7, 0};
 
-// Pumps this thread's messages until done() holds or the deadline passes.
-template <typename Done>
-bool pumpUntil(Done done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
+using kiv::win::testing::waitUntil;
 
 // Dispatches what is already queued for this thread.
 void drainMessages() {
@@ -62,7 +55,7 @@ class RecordingWindow : public kiv::win::WindowBase {
     LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept override {
         switch (msg) {
             case WM_POWERBROADCAST:
-            case kCancelMessage:
+            case kCancelNoticeMessage:
                 return onRecorded(msg, wp, lp);
             default:
                 return defaultProcedure(msg, wp, lp);
@@ -106,7 +99,8 @@ bool hasEnded(const RelayProcess& relay, std::chrono::milliseconds limit) {
 BOOL CALLBACK collectRelayWindow(HWND window, LPARAM list) {
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
-    if (std::wstring_view(name) == kRelayClass) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    if (std::wstring_view(name) == kRelayWindowClass)
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
     return TRUE;
 }
 
@@ -151,13 +145,13 @@ class KivResumeTest : public testing::Test {
         relay_ = startRelay();
         ASSERT_TRUE(relay_.process);
         ASSERT_TRUE(
-            pumpUntil([&] { return (window_ = FindWindowW(text(kRelayClass), nullptr)) != nullptr; }));
+            waitUntil([&] { return (window_ = FindWindowW(kRelayWindowClass, nullptr)) != nullptr; }));
         // One round trip: the relay's dialog loop is running.
         ASSERT_TRUE(deliver(WM_NULL, 0, 0));
     }
     void TearDown() override {
         if (!relay_.process) return;
-        if (window_) PostMessageW(window_, WM_COMMAND, kOkCommand, 0);
+        if (window_) PostMessageW(window_, WM_COMMAND, kOk, 0);
         if (!hasEnded(relay_, 10s)) {
             ADD_FAILURE() << "the relay did not end on its OK command";
             TerminateProcess(relay_.process.get(), 1);
@@ -180,7 +174,7 @@ class KivResumeTest : public testing::Test {
     HWND window_ = nullptr;
 };
 
-TEST_F(KivResumeTest, ForwardsSuspendAndResumeWithTheirDataAndDropsTheRest) {
+TEST_F(KivResumeTest, ForwardsSuspendAndResumeWithTheirDataEachTimeAndDropsTheRest) {
     RecordingWindow target(L"TPLX4E08Optdeck", L"Optdeck");
     const LPARAM wide = static_cast<LPARAM>(0x7654'3210'0000'0042);
     struct Case {
@@ -188,11 +182,16 @@ TEST_F(KivResumeTest, ForwardsSuspendAndResumeWithTheirDataAndDropsTheRest) {
         LPARAM data;
         bool forwarded;
     };
+    // A repeated event is a new event: the system does send the same one twice (a second suspend attempt,
+    // an automatic resume before and after the user's).
     const Case cases[] = {
-        {kSuspend, 0, true},
-        {kResumeSuspend, wide, true},
-        {kResumeAutomatic, -7, true},
-        {kPowerSettingChange, 0, false},
+        {kSuspendEvent, 0, true},
+        {kSuspendEvent, 0, true},
+        {kResumeSuspendEvent, wide, true},
+        {kResumeAutomaticEvent, -7, true},
+        {kResumeAutomaticEvent, -7, true},
+        {kResumeSuspendEvent, wide, true},
+        {0x8013, 0, false},  // PBT_POWERSETTINGCHANGE
         {5, 0, false},
         {10, 0, false},
         {0, 0, false},
@@ -203,7 +202,7 @@ TEST_F(KivResumeTest, ForwardsSuspendAndResumeWithTheirDataAndDropsTheRest) {
         LRESULT result = -1;
         ASSERT_TRUE(deliver(WM_POWERBROADCAST, c.code, c.data, &result));
         EXPECT_EQ(result, 0) << "event " << c.code;
-        if (c.forwarded) want.push_back({WM_POWERBROADCAST, c.code, c.data});
+        if (c.forwarded) want.push_back({0x0218, c.code, c.data});
     }
     drainMessages();
     EXPECT_EQ(target.received, want);
@@ -213,15 +212,14 @@ TEST_F(KivResumeTest, LookAlikesOfTheTargetReceiveNothing) {
     RecordingWindow otherTitle(L"TPLX4E08Optdeck", L"Optdeck settings");
     RecordingWindow otherClass(L"KivOptdeckLookAlike", L"Optdeck");
     RecordingWindow untitled(L"TPLX4E08Optdeck", L"");
-    ASSERT_TRUE(deliver(WM_POWERBROADCAST, kSuspend, 1));
+    ASSERT_TRUE(deliver(WM_POWERBROADCAST, kSuspendEvent, 1));
 
     RecordingWindow target(L"TPLX4E08Optdeck", L"Optdeck");
-    ASSERT_TRUE(deliver(WM_POWERBROADCAST, kResumeAutomatic, 2));
-    ASSERT_TRUE(deliver(WM_COMMAND, kCancelCommand, 0));
+    ASSERT_TRUE(deliver(WM_POWERBROADCAST, kResumeAutomaticEvent, 2));
+    ASSERT_TRUE(deliver(WM_COMMAND, kCancel, 0));
     drainMessages();
 
-    EXPECT_EQ(target.received,
-              (std::vector<PostedMessage>{{WM_POWERBROADCAST, kResumeAutomatic, 2}, kCancelNotice}));
+    EXPECT_EQ(target.received, (std::vector<PostedMessage>{{0x0218, 18, 2}, kCancelNoticeFromRelay}));
     for (auto* window : {&otherTitle, &otherClass, &untitled}) EXPECT_TRUE(window->received.empty());
 }
 
@@ -234,13 +232,13 @@ TEST_F(KivResumeTest, CloseRequestsEscapeAndTheHiddenButtonSendTheCancelNoticeAn
     };
     for (auto [what, msg, wp] :
          {Case{"close request", WM_CLOSE, 0}, Case{"system close", WM_SYSCOMMAND, SC_CLOSE},
-          Case{"Escape", WM_KEYDOWN, VK_ESCAPE}, Case{"postmsg button", WM_COMMAND, kCancelCommand}}) {
+          Case{"Escape", WM_KEYDOWN, VK_ESCAPE}, Case{"postmsg button", WM_COMMAND, kCancel}}) {
         target.received.clear();
         ASSERT_TRUE(PostMessageW(window_, msg, wp, 0));
-        EXPECT_TRUE(pumpUntil([&] { return !target.received.empty(); })) << what;
+        EXPECT_TRUE(waitUntil([&] { return !target.received.empty(); })) << what;
         ASSERT_TRUE(deliver(WM_NULL, 0, 0)) << what;
         drainMessages();
-        EXPECT_EQ(target.received, std::vector<PostedMessage>{kCancelNotice}) << what;
+        EXPECT_EQ(target.received, std::vector<PostedMessage>{kCancelNoticeFromRelay}) << what;
         EXPECT_TRUE(stillRunning()) << what;
     }
 }
@@ -249,16 +247,16 @@ TEST_F(KivResumeTest, ACancelWithoutTargetShowsNotFoundAndTheRelayRuns) {
     ASSERT_TRUE(PostMessageW(window_, WM_CLOSE, 0, 0));
     HWND box = nullptr;
     // The box is complete once it shows.
-    ASSERT_TRUE(pumpUntil([&] { return (box = boxOwnedBy(window_)) != nullptr && IsWindowVisible(box); }));
+    ASSERT_TRUE(waitUntil([&] { return (box = boxOwnedBy(window_)) != nullptr && IsWindowVisible(box); }));
     EXPECT_EQ(windowText(box), L"");
-    EXPECT_EQ(windowText(GetDlgItem(box, 0xFFFF)), kNotFoundText);
+    EXPECT_EQ(windowText(GetDlgItem(box, 0xFFFF)), L"not find");
     PostMessageW(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(box); }));
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(box); }));
 
     RecordingWindow target(L"TPLX4E08Optdeck", L"Optdeck");
-    ASSERT_TRUE(deliver(WM_POWERBROADCAST, kSuspend, 3));
+    ASSERT_TRUE(deliver(WM_POWERBROADCAST, kSuspendEvent, 3));
     drainMessages();
-    EXPECT_EQ(target.received, (std::vector<PostedMessage>{{WM_POWERBROADCAST, kSuspend, 3}}));
+    EXPECT_EQ(target.received, (std::vector<PostedMessage>{{0x0218, 4, 3}}));
     EXPECT_TRUE(stillRunning());
 }
 
@@ -274,7 +272,7 @@ TEST_F(KivResumeTest, ASecondStartEndsAtOnceWithoutAWindow) {
 }
 
 TEST_F(KivResumeTest, TheWindowIsAHiddenToolWindowAndStaysHiddenWhateverHappensToIt) {
-    EXPECT_EQ(windowText(window_), kRelayTitle);
+    EXPECT_EQ(windowText(window_), L"conStandyByPWR");
     const LONG_PTR exStyle = GetWindowLongPtrW(window_, GWL_EXSTYLE);
     EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
     EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);

@@ -44,7 +44,7 @@ TEST(ForwardedEvent, PassesSuspendAndBothResumesOnUnchanged) {
     for (auto code : {kSuspend, kResumeSuspend, kResumeAutomatic}) {
         for (std::intptr_t data :
              {std::intptr_t{0}, std::intptr_t{-1}, kWideData, std::numeric_limits<std::intptr_t>::min()}) {
-            EXPECT_EQ(forwardedEvent(code, data), (PostedMessage{kPowerBroadcast, code, data}))
+            EXPECT_EQ(forwardedEvent(code, data), (PostedMessage{0x0218, code, data}))
                 << "event " << code << " data " << data;
         }
     }
@@ -70,9 +70,19 @@ TEST(PowerRelay, ForwardsToTheTargetFoundAtTheTimeOfTheEvent) {
     relay.onPowerBroadcast(kResumeSuspend, 13);
 
     using Post = std::pair<WindowId, PostedMessage>;
-    EXPECT_EQ(platform.posts, (std::vector<Post>{{kTarget, {kPowerBroadcast, kResumeAutomatic, kWideData}},
-                                                 {WindowId{0x9999}, {kPowerBroadcast, kResumeSuspend, 13}}}));
+    EXPECT_EQ(platform.posts,
+              (std::vector<Post>{{kTarget, {0x0218, 18, kWideData}}, {WindowId{0x9999}, {0x0218, 7, 13}}}));
     EXPECT_EQ(platform.notFoundBoxes, 0);
+}
+
+TEST(PowerRelay, ARepeatedEventIsForwardedEachTime) {
+    FakePlatform platform;
+    platform.target = kTarget;
+    PowerRelay relay(platform);
+    for (auto code : {kSuspend, kSuspend, kResumeAutomatic, kResumeAutomatic, kResumeSuspend, kResumeSuspend})
+        relay.onPowerBroadcast(code, 5);
+    ASSERT_EQ(platform.posts.size(), 6u);
+    for (std::size_t i = 0; i < 6; i += 2) EXPECT_EQ(platform.posts[i], platform.posts[i + 1]);
 }
 
 TEST(PowerRelay, CancelTellsTheTargetOrShowsNotFoundAndNeverBoth) {

@@ -184,15 +184,21 @@ int main(int argc, char** argv) {
         {"BM_RunTick", "one run tick without deliveries", 100.0},
         {"BM_TiltFocusScroll", "one tilt delivery, focus window with WS_HSCROLL", 200.0},
         {"BM_TiltPublisherSweep", "one tilt delivery, MSWinPub sweep of 200 windows", 10000.0}};
-    std::printf("\n%-50s %12s %12s %12s\n", "hot path", "median ns", "target ns", "allocs/iter");
-    bool ok = true;
+    // Each figure against its target: under the time limit and no allocation.
+    std::printf("\n%-50s %12s %12s %12s  %s\n", "hot path", "median ns", "target ns", "allocs/iter",
+                "within");
+    int missed = 0;
     for (const Target& t : targets) {
         auto it = reporter.medians.find(t.name);
         if (it == reporter.medians.end()) continue;
-        std::printf("%-50s %12.1f %12.0f %12.2f\n", t.what, it->second.nanoseconds, t.limitNs,
-                    it->second.allocations);
-        ok = ok && it->second.nanoseconds < t.limitNs && it->second.allocations == 0.0;
+        const bool within = it->second.nanoseconds < t.limitNs && it->second.allocations == 0.0;
+        std::printf("%-50s %12.1f %12.0f %12.2f  %s\n", t.what, it->second.nanoseconds, t.limitNs,
+                    it->second.allocations, within ? "ok" : "MISSED");
+        missed += within ? 0 : 1;
     }
-    std::printf("%s\n", ok ? "all within target" : "OUTSIDE TARGET");
+    if (missed == 0)
+        std::printf("all within target\n");
+    else
+        std::printf("OUTSIDE TARGET: %d figures\n", missed);
     return 0;
 }

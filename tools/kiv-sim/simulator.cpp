@@ -1,12 +1,18 @@
 #include "simulator.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <istream>
 #include <limits>
 #include <ostream>
+
+#include "engine/device_profiles.h"
 
 namespace kiv::sim {
 
@@ -18,10 +24,11 @@ namespace {
 
 constexpr std::int64_t kMaxTraceTimeUs = std::int64_t{1} << 62;
 
+// The shortest text that reads back as the same double.
 std::string fmt(double value) {
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return buffer;
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
 const char* reasonText(RunEnd end) {
@@ -89,6 +96,23 @@ std::optional<std::int32_t> parseInRange(const std::string& text, std::int64_t l
 
 }  // namespace
 
+std::string shownWord(std::string_view word) {
+    constexpr std::size_t kMaxShown = 120;
+    std::string shown;
+    for (const char c : word.substr(0, kMaxShown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        }
+    }
+    if (word.size() > kMaxShown) shown += "...";
+    return shown;
+}
+
 std::optional<std::uint32_t> parseU32(const std::string& text) {
     auto v = parseUnsigned(text, std::numeric_limits<std::uint32_t>::max());
     if (!v) return std::nullopt;
@@ -116,6 +140,7 @@ std::optional<TraceEvent> parseTraceLine(const std::string& rawLine, std::string
     auto expectWords = [&](std::size_t n, const char* form) {
         if (words.size() == n) return true;
         error = std::string("expected \"") + form + "\"";
+        if (words.size() > n && words[n][0] == '#') error += " (a comment takes a line of its own)";
         return false;
     };
 
@@ -178,7 +203,7 @@ std::optional<TraceEvent> parseTraceLine(const std::string& rawLine, std::string
         event.kind = TraceEvent::Kind::Device;
         event.device = line.substr(nameStart, nameEnd - nameStart + 1);
     } else {
-        error = "unknown event \"" + kind + "\" (wheel, move, raw, key or device)";
+        error = "unknown event \"" + shownWord(kind) + "\" (wheel, move, raw, key or device)";
         return std::nullopt;
     }
     return event;
@@ -239,14 +264,20 @@ void Simulator::advance(std::int64_t timeUs, bool everything) {
 void Simulator::expireQuietTimer(std::int64_t atUs) {
     quietTimerUs_.reset();
     const engine::BurstEvaluation e = engine_.onQuietTimer();
+    // The trigger is what the rate was compared with: the parameters the evaluation used.
     out_ << "burst " << atUs << " notches=" << e.notches << " elapsed=" << e.elapsedUs
-         << " rate=" << (e.rate ? fmt(*e.rate) : "-") << " started=" << (e.run ? "yes" : "no") << '\n';
+         << " rate=" << (e.rate ? fmt(*e.rate) : "-") << " started=" << (e.run ? "yes" : "no")
+         << " trigger=" << fmt(engine_.parameters().load().trigger) << '\n';
     if (!e.run) return;
     ActiveRun run;
     run.request = *e.run;
     run.nextUs = addSaturating(e.run->startUs, options_.startDelayUs);
-    run.plot = plots_.size();
-    plots_.push_back({run.nextUs, e.run->direction, e.run->velocity, 0.0, {}});
+    if (plots_.size() < kMaxPlottedRuns) {
+        run.plot = plots_.size();
+        plots_.push_back({run.nextUs, e.run->direction, e.run->velocity, 0.0, {}});
+    } else {
+        ++runsLeftOut_;
+    }
     runs_.push_back(std::move(run));
 }
 
@@ -264,8 +295,10 @@ void Simulator::checkRun(ActiveRun& run) {
     if (!run.model) {
         run.model.emplace(run.request, engine_.parameters().speedFactor());
         const double minimum = run.model->state().minVelocity;
-        plots_[run.plot].minVelocity = minimum;
-        plots_[run.plot].points.push_back({at, run.request.velocity, 0});
+        if (run.plot) {
+            plots_[*run.plot].minVelocity = minimum;
+            plots_[*run.plot].points.push_back({at, run.request.velocity, 0});
+        }
         out_ << "run " << at << " direction=" << (run.request.direction == WheelDirection::Up ? "up" : "down")
              << " velocity=" << fmt(run.request.velocity) << " min=" << fmt(minimum) << '\n';
         if (endRun(run, run.model->startCheck(stop), at)) return;
@@ -275,10 +308,17 @@ void Simulator::checkRun(ActiveRun& run) {
 
     const engine::TickResult t = run.model->tick(at, engine_.parameters().speedFactor());
     const int delta = engine::notchDelta(run.request.direction);
-    for (std::int32_t i = 0; i < t.notches; ++i) out_ << "notch " << at << ' ' << delta << '\n';
+    if (options_.summary) {
+        // Bursts, runs and ends only.
+    } else if (t.notches > kFloodNotches) {
+        out_ << "notch " << at << ' ' << delta << " count=" << t.notches << '\n';
+    } else {
+        for (std::int32_t i = 0; i < t.notches; ++i) out_ << "notch " << at << ' ' << delta << '\n';
+    }
     ++run.ticks;
     run.notches += t.notches;
-    if (options_.svgPath) plots_[run.plot].points.push_back({at, run.model->state().velocity, run.notches});
+    if (options_.svgPath && run.plot)
+        plots_[*run.plot].points.push_back({at, run.model->state().velocity, run.notches});
     run.nextUs = addSaturating(at, options_.tickUs);
 }
 
@@ -286,30 +326,57 @@ namespace {
 
 const char* kUsage =
     "usage: kiv-sim [--threshold N] [--speed N] [--stop N] [--enabled N] [--start-delay-us N] [--tick-us N]\n"
-    "               [--svg FILE] [TRACE]\n"
-    "Runs the hyper-scroll engine on a virtual clock over a trace of reports (standard input without "
-    "TRACE).\n"
-    "Settings are unsigned 32-bit numbers, decimal or 0x-hex; --enabled is on only for 1.\n"
-    "Trace lines, times in microseconds, non-decreasing:\n"
+    "               [--summary] [--svg FILE.svg] [TRACE | -]\n"
+    "Runs the hyper-scroll engine on a virtual clock over a trace of reports (standard input without TRACE "
+    "or\n"
+    "with -). Settings are unsigned 32-bit numbers, decimal or 0x-hex; --enabled is on only for 1.\n"
+    "--summary prints bursts, runs and ends only; --svg plots the first runs.\n"
+    "Trace lines, times in microseconds, non-decreasing, # starts a comment line:\n"
     "  T wheel DELTA | T move DX DY | T raw FLAGS DELTA DX DY | T key MAKECODE FLAGS | T device NAME\n";
 
-}  // namespace
+// What went wrong with the system's last call, for a message.
+std::string systemReason() {
+    return errno != 0 ? std::string(": ") + std::strerror(errno) : std::string();
+}
 
-int runTool(const std::vector<std::string>& args, std::istream& standardInput, std::ostream& out,
-            std::ostream& err) {
+bool endsWithSvg(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string end = path.substr(path.size() - 4);
+    std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
+    return end == ".svg";
+}
+
+// Whether two open or named files are one and the same (the same device and file number).
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The options, or the exit code with the message already written.
+struct ParsedOptions {
+    std::optional<Options> options;
+    int exitCode = 0;
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Options options;
+    auto fail = [&](const std::string& message) {
+        err << "kiv-sim: " << message << '\n' << kUsage;
+        return ParsedOptions{std::nullopt, 2};
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (arg == "--help" || arg == "-h") {
             out << kUsage;
-            return 0;
+            return {std::nullopt, 0};
         }
+        if (arg == "--summary") {
+            options.summary = true;
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-') return fail("unknown option " + shownWord(arg));
         if (arg.rfind("--", 0) != 0 || arg == "--") {
             if (arg == "--" && i + 1 < args.size()) arg = args[++i];
-            if (options.tracePath || i + 1 < args.size()) {
-                err << "kiv-sim: one trace at most, given last\n" << kUsage;
-                return 2;
-            }
+            if (options.tracePath || i + 1 < args.size()) return fail("one trace at most, given last");
             options.tracePath = arg;
             continue;
         }
@@ -320,14 +387,11 @@ int runTool(const std::vector<std::string>& args, std::istream& standardInput, s
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
-            err << "kiv-sim: " << arg << " needs a value\n" << kUsage;
-            return 2;
+            return fail(shownWord(arg) + " needs a value");
         }
         if (arg == "--svg") {
-            if (value.empty()) {
-                err << "kiv-sim: --svg needs a file name\n";
-                return 2;
-            }
+            if (!endsWithSvg(value))
+                return fail("--svg takes a file name ending in .svg, not \"" + shownWord(value) + "\"");
             options.svgPath = value;
             continue;
         }
@@ -338,41 +402,113 @@ int runTool(const std::vector<std::string>& args, std::istream& standardInput, s
                                 : arg == "--start-delay-us" ? &options.startDelayUs
                                 : arg == "--tick-us"        ? &options.tickUs
                                                             : nullptr;
-        if (!target) {
-            err << "kiv-sim: unknown option " << arg << '\n' << kUsage;
-            return 2;
-        }
+        if (!target) return fail("unknown option " + shownWord(arg));
         const auto number = parseU32(value);
-        if (!number) {
-            err << "kiv-sim: " << arg << " takes an unsigned 32-bit number, decimal or 0x-hex, not \""
-                << value << "\"\n";
-            return 2;
-        }
+        if (!number)
+            return fail(arg + " takes an unsigned 32-bit number, decimal or 0x-hex, not \"" +
+                        shownWord(value) + "\"");
         *target = *number;
     }
-    if (options.startDelayUs < kMinStartDelayUs) {
-        err << "kiv-sim: --start-delay-us must be at least " << kMinStartDelayUs
-            << ": a run cannot start before the quiet time has passed\n";
-        return 2;
-    }
-    if (options.tickUs < 1) {
-        err << "kiv-sim: --tick-us must be at least 1\n";
-        return 2;
+    if (options.startDelayUs < kMinStartDelayUs)
+        return fail("--start-delay-us must be at least " + std::to_string(kMinStartDelayUs) +
+                    ": a run cannot start before the quiet time has passed");
+    if (options.tickUs < 1) return fail("--tick-us must be at least 1");
+    if (options.tracePath == "-") options.tracePath.reset();
+    return {options, 0};
+}
+
+// The plot's file: checked before the run, so that an unwritable name or one that would replace the trace
+// is refused at once; written after it. A file that the tool made and could not fill is taken away again.
+class SvgOutput {
+  public:
+    explicit SvgOutput(std::string path) : path_(std::move(path)) {}
+
+    // Refuses the trace's own file and makes sure the plot can be written, without emptying an existing one.
+    bool prepare(const std::optional<struct stat>& trace, std::ostream& err) {
+        struct stat existing {};
+        const bool existed = ::stat(path_.c_str(), &existing) == 0;
+        if (existed && trace && sameFile(existing, *trace)) {
+            err << "kiv-sim: the plot " << shownWord(path_) << " would replace the trace\n";
+            return false;
+        }
+        errno = 0;
+        std::FILE* probe = std::fopen(path_.c_str(), "a");
+        if (!probe) {
+            err << "kiv-sim: cannot write " << shownWord(path_) << systemReason() << '\n';
+            return false;
+        }
+        std::fclose(probe);
+        created_ = !existed;
+        return true;
     }
 
+    bool write(const Simulator& simulator, const Options& options, std::ostream& err) {
+        errno = 0;
+        std::ofstream svg(path_, std::ios::trunc);
+        if (svg) writeSvg(svg, simulator.plots(), simulator.runsLeftOut(), options);
+        if (svg) svg.close();
+        if (!svg) {
+            err << "kiv-sim: cannot write " << shownWord(path_) << systemReason() << '\n';
+            discard();
+            return false;
+        }
+        created_ = false;
+        return true;
+    }
+
+    // The run failed: a file that only the check made goes again.
+    void discard() {
+        if (created_) std::remove(path_.c_str());
+        created_ = false;
+    }
+
+  private:
+    std::string path_;
+    bool created_ = false;
+};
+
+}  // namespace
+
+int runTool(const std::vector<std::string>& args, std::istream& standardInput, std::ostream& out,
+            std::ostream& err, int standardInputFd) {
+    const ParsedOptions parsed = parseOptions(args, out, err);
+    if (!parsed.options) return parsed.exitCode;
+    const Options& options = *parsed.options;
+
     std::ifstream file;
+    std::optional<struct stat> traceFile;
     if (options.tracePath) {
+        errno = 0;
         file.open(*options.tracePath);
-        if (!file) {
-            err << "kiv-sim: cannot read " << *options.tracePath << '\n';
+        struct stat st {};
+        if (!file || ::stat(options.tracePath->c_str(), &st) != 0) {
+            err << "kiv-sim: cannot read " << shownWord(*options.tracePath) << systemReason() << '\n';
             return 2;
         }
+        traceFile = st;
+    } else if (struct stat st{}; standardInputFd >= 0 && ::fstat(standardInputFd, &st) == 0) {
+        traceFile = st;
     }
     std::istream& trace = options.tracePath ? static_cast<std::istream&>(file) : standardInput;
 
+    std::optional<SvgOutput> svg;
+    if (options.svgPath) {
+        svg.emplace(*options.svgPath);
+        if (!svg->prepare(traceFile, err)) return 2;
+    }
+    // Output that cannot be written ends the run at once, with the reason.
+    auto outputFailed = [&] {
+        err << "kiv-sim: cannot write the output" << systemReason() << '\n';
+        if (svg) svg->discard();
+        return 1;
+    };
+
     Simulator simulator(options, out);
+    engine::ProfileTable profiles;
+    profiles.addProfile(engine::supportedMouseProfile());
     std::int64_t lastUs = 0;
     std::string line;
+    errno = 0;
     for (std::size_t number = 1; std::getline(trace, line); ++number) {
         std::string error;
         const auto event = parseTraceLine(line, error);
@@ -382,27 +518,26 @@ int runTool(const std::vector<std::string>& args, std::istream& standardInput, s
         if (!event || !error.empty()) {
             out.flush();
             err << "kiv-sim: line " << number << ": " << error << '\n';
+            if (svg) svg->discard();
             return 2;
         }
         if (event->kind != TraceEvent::Kind::Nothing) lastUs = event->timeUs;
+        if (std::string name = event->device;
+            event->kind == TraceEvent::Kind::Device && !profiles.matchDevice(name))
+            err << "kiv-sim: line " << number << ": the device \"" << shownWord(event->device)
+                << "\" is not the supported mouse (VID_0B7C&PID_4E31); its reports are ignored\n";
         simulator.handle(*event);
+        if (!out) return outputFailed();
     }
     if (trace.bad()) {
-        err << "kiv-sim: the trace could not be read\n";
+        err << "kiv-sim: the trace could not be read" << systemReason() << '\n';
+        if (svg) svg->discard();
         return 2;
     }
     simulator.finish();
-
-    if (options.svgPath) {
-        std::ofstream svg(*options.svgPath);
-        if (svg) writeSvg(svg, simulator.plots(), options);
-        if (!svg) {
-            err << "kiv-sim: cannot write " << *options.svgPath << '\n';
-            return 1;
-        }
-    }
-    out.flush();
-    return out ? 0 : 1;
+    if (!out.flush()) return outputFailed();
+    if (svg && !svg->write(simulator, options, err)) return 1;
+    return 0;
 }
 
 }  // namespace kiv::sim

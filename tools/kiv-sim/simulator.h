@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/momentum_run.h"
@@ -18,13 +19,22 @@ struct Options {
     std::uint32_t speed = 3;
     std::uint32_t stop = 4;
     std::uint32_t enabled = 1;
-    std::uint32_t startDelayUs = 20000;  // from the burst's last wheel report to the worker's first tick
-    std::uint32_t tickUs = 8000;         // the worker's sleep after every tick
-    std::optional<std::string> svgPath;
-    std::optional<std::string> tracePath;  // standard input when absent
+    std::uint32_t startDelayUs = 20000;    // from the burst's last wheel report to the worker's first tick
+    std::uint32_t tickUs = 8000;           // the worker's sleep after every tick
+    bool summary = false;                  // bursts, runs and ends only: no notch lines
+    std::optional<std::string> svgPath;    // a name ending in .svg
+    std::optional<std::string> tracePath;  // standard input when absent or "-"
 };
 
 inline constexpr std::uint32_t kMinStartDelayUs = 20000;
+// A tick that delivers more notches than this prints them as one line "notch T DELTA count=N".
+inline constexpr std::int32_t kFloodNotches = 1000;
+// The plot shows the first runs only, so that it stays a size that viewers open.
+inline constexpr std::size_t kMaxPlottedRuns = 10;
+
+// A word from the input or the command line as an error message shows it: at most 120 bytes (then "..."),
+// and every byte outside printable ASCII written as \xHH, so that no byte of it acts on the terminal.
+std::string shownWord(std::string_view word);
 inline constexpr const char* kDefaultDevice =
     "\\\\?\\HID#VID_0B7C&PID_4E31&MI_00#7&1F2A3B4C&0&0000#{378DE44C-56EF-11D1-BC8C-00A0C91E6BF6}";
 
@@ -67,7 +77,9 @@ class Simulator {
     // Lets every timer and run that is still pending play out.
     void finish();
 
+    // The first kMaxPlottedRuns runs; how many more ran without being plotted.
     const std::vector<RunPlot>& plots() const { return plots_; }
+    std::size_t runsLeftOut() const { return runsLeftOut_; }
 
   private:
     struct ActiveRun {
@@ -76,7 +88,7 @@ class Simulator {
         std::int64_t nextUs = 0;                   // the next check (the first is the start check)
         std::int32_t ticks = 0;
         std::int64_t notches = 0;
-        std::size_t plot = 0;
+        std::optional<std::size_t> plot;  // none for a run beyond the plotted ones
     };
 
     // Plays the events that come before a report at timeUs: the quiet timer at or before it, run checks
@@ -94,13 +106,17 @@ class Simulator {
     std::optional<std::int64_t> quietTimerUs_;
     std::deque<ActiveRun> runs_;  // in the order they were started
     std::vector<RunPlot> plots_;
+    std::size_t runsLeftOut_ = 0;
 };
 
-// Writes the velocity and the cumulative notches of every run as an SVG document.
-void writeSvg(std::ostream& out, const std::vector<RunPlot>& plots, const Options& options);
+// Writes the velocity and the cumulative notches of each plotted run as an SVG document; runsLeftOut is
+// said in its title.
+void writeSvg(std::ostream& out, const std::vector<RunPlot>& plots, std::size_t runsLeftOut,
+              const Options& options);
 
-// The whole tool: arguments without the program name. Returns the exit code.
+// The whole tool: arguments without the program name. standardInputFd names the file behind standardInput
+// (-1: none), so that the plot never replaces a trace read from standard input. Returns the exit code.
 int runTool(const std::vector<std::string>& args, std::istream& standardInput, std::ostream& out,
-            std::ostream& err);
+            std::ostream& err, int standardInputFd = -1);
 
 }  // namespace kiv::sim

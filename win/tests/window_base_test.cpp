@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <vector>
+#include "win/testing/wait.h"
 
 using namespace kiv::win;
 
@@ -11,18 +12,7 @@ namespace {
 
 constexpr UINT kPing = WM_APP + 7;
 
-// Pumps this thread's messages until done() holds or the deadline passes.
-template <typename Done>
-bool pumpUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    }
-    return true;
-}
+using kiv::win::testing::waitUntil;
 
 class RecordingWindow : public WindowBase {
   public:
@@ -91,7 +81,7 @@ TEST(WindowBase, WideWindowReceivesPostedMessageInItsHandler) {
     EXPECT_TRUE(window.created) << "the instance is attached before WM_CREATE";
 
     ASSERT_TRUE(PostMessageW(window.hwnd(), kPing, 0x1234, -5));
-    ASSERT_TRUE(pumpUntil([&] { return !window.pings.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window.pings.empty(); }));
     EXPECT_EQ(window.pings[0].wp, WPARAM{0x1234});
     EXPECT_EQ(window.pings[0].lp, LPARAM{-5});
 }
@@ -103,7 +93,7 @@ TEST(WindowBase, AnsiWindowFoundByClassAndTitleReceivesPostedMessage) {
     HWND found = FindWindowA(RecordingWindow::kClassA, "recording");
     ASSERT_EQ(found, window.hwnd());
     ASSERT_TRUE(PostMessageA(found, kPing, 1, 2));
-    ASSERT_TRUE(pumpUntil([&] { return !window.pings.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window.pings.empty(); }));
     EXPECT_EQ(window.pings[0].wp, WPARAM{1});
 }
 

@@ -70,7 +70,7 @@ bool ReplaySetting::start(std::uint32_t enabled, std::uint32_t threshold, std::u
         if (query(kQuerySettingsPasses).value_or(0) > 0) return true;
         if (polls++ % 20 == 0) {
             win::registry::createKey(HKEY_CURRENT_USER, probe.c_str(), KEY_READ);
-            RegDeleteKeyA(HKEY_CURRENT_USER, probe.c_str());
+            RegDeleteTreeA(HKEY_CURRENT_USER, probe.c_str());
         }
         return false;
     });

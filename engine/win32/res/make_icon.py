@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Writes KivScroll.ico: a 32x32 icon of a wheel with three notches and a long arrow, drawn from code."""
+import argparse
 import struct
 import sys
 
@@ -23,7 +24,7 @@ def pixel(x, y):
     return (0, 0, 0, 0)
 
 
-def main(path):
+def icon():
     rows = []
     for y in reversed(range(SIZE)):  # bottom-up rows
         rows.append(b"".join(bytes((b, g, r, a)) for (r, g, b, a) in (pixel(x, y) for x in range(SIZE))))
@@ -33,9 +34,21 @@ def main(path):
     image = header + xor + and_mask
     icondir = struct.pack("<HHH", 0, 1, 1)
     entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 32, len(image), 6 + 16)
-    with open(path, "wb") as f:
-        f.write(icondir + entry + image)
+    return icondir + entry + image
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Writes the 32x32 icon of KivScroll.")
+    parser.add_argument("path", nargs="?", default="KivScroll.ico", help="the icon file to write (KivScroll.ico)")
+    args = parser.parse_args()
+    try:
+        with open(args.path, "wb") as f:
+            f.write(icon())
+    except OSError as error:
+        print(f"make_icon.py: cannot write {args.path!r}: {error.strerror}", file=sys.stderr)
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "KivScroll.ico")
+    sys.exit(main())

@@ -42,7 +42,7 @@ class NotifyTarget : public kiv::win::WindowBase {
 TEST_F(PanelTest, StartsHiddenRegisteredWithTheLibraryAndASecondStartChangesNothing) {
     NotifyTarget target;
     start(L"/r");
-    EXPECT_TRUE(pumpUntil([&] { return target.notifications == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return target.notifications == 1; }));
     EXPECT_FALSE(IsWindowVisible(window_));
     EXPECT_EQ(trayIconCount(), 0);
     const auto registration = recordedRegistration();
@@ -61,7 +61,7 @@ TEST_F(PanelTest, StartsHiddenRegisteredWithTheLibraryAndASecondStartChangesNoth
         EXPECT_EQ(exitCodeOf(second, 20s), std::optional<DWORD>(0)) << arguments;
         EXPECT_FALSE(recordedRegistration()) << "the second start registered a window";
     }
-    pumpUntil([] { return false; }, 200ms);
+    waitUntil([] { return false; }, 200ms);
     EXPECT_EQ(target.notifications, 2);
     EXPECT_EQ(FindWindowW(L"TKivUSBOptdeck", L"Optdeck"), window_);
     EXPECT_FALSE(IsWindowVisible(window_));
@@ -72,10 +72,10 @@ TEST_F(PanelTest, ReadyReportsLoadOnceASecondAfterTheLatestAndTheFirstLoadWrites
     start();
     const auto first = Clock::now();
     post(0x0600);
-    pumpUntil([] { return false; }, 500ms);
+    waitUntil([] { return false; }, 500ms);
     const auto second = Clock::now();
     post(0x0600);
-    ASSERT_TRUE(pumpUntil([] { return readSetting(L"Stop").has_value(); }));
+    ASSERT_TRUE(waitUntil([] { return readSetting(L"Stop").has_value(); }));
     const auto loaded = Clock::now();
     EXPECT_GE(loaded - first, 1450ms);
     EXPECT_GE(loaded - second, 950ms);
@@ -84,25 +84,25 @@ TEST_F(PanelTest, ReadyReportsLoadOnceASecondAfterTheLatestAndTheFirstLoadWrites
     EXPECT_EQ(readSetting(L"Threshold"), 0u);
     EXPECT_EQ(readSetting(L"Speed"), 3u);
     EXPECT_EQ(readSetting(L"Stop"), 4u);
-    EXPECT_TRUE(pumpUntil([] { return trayIconCount() == 1; }));
+    EXPECT_TRUE(waitUntil([] { return trayIconCount() == 1; }));
     EXPECT_FALSE(IsWindowVisible(window_)) << "the window shows only for a tray click";
 
     // Once: a second load would move bar2 to 0 and write it.
     writeSetting(L"Speed", 0xFFFFFFFF);
-    pumpUntil([] { return false; }, 1500ms);
+    waitUntil([] { return false; }, 1500ms);
     EXPECT_EQ(readSetting(L"Speed"), 0xFFFFFFFFu);
 
     // Not ready: the icon goes.
     post(0x0700);
-    EXPECT_TRUE(pumpUntil([] { return trayIconCount() == 0; }));
+    EXPECT_TRUE(waitUntil([] { return trayIconCount() == 0; }));
 }
 
 TEST_F(PanelTest, NotReadySoonAfterReadyShowsNothingAndLoadsNothing) {
     start();
     post(0x0600);
-    pumpUntil([] { return false; }, 300ms);
+    waitUntil([] { return false; }, 300ms);
     post(0x0700);
-    pumpUntil([] { return false; }, 1500ms);
+    waitUntil([] { return false; }, 1500ms);
     EXPECT_TRUE(settingNames().empty());
     EXPECT_EQ(trayIconCount(), 0);
     for (UINT ignored : {0x0401u, 0x0402u, 0x0511u, 0x0800u}) EXPECT_EQ(deliver(ignored, 1, 2), 0);
@@ -142,30 +142,30 @@ TEST_F(PanelTest, AMissingValueStopsTheLoadWithTheRegistryErrorInTheErrorBox) {
     start();
     deliver(WM_POWERBROADCAST, 7);
     HWND box = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (box = errorBoxOf(panel_.id)) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (box = errorBoxOf(panel_.id)) != nullptr; }));
     wchar_t caption[64] = {};
     GetWindowTextW(box, caption, 64);
     EXPECT_STREQ(caption, L"KivPanel");
     EXPECT_EQ(boxText(box), L"Failed to get data for 'Stop'");
     PostMessageW(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(pumpUntil([&] { return errorBoxOf(panel_.id) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return errorBoxOf(panel_.id) == nullptr; }));
     EXPECT_EQ(sliderPosition(0), 0);
     EXPECT_EQ(readSetting(L"Threshold"), 5u);
     EXPECT_FALSE(IsWindowEnabled(slider(0))) << "the switch state was applied before the error";
 
     // The device-ready path drops the same error without a box.
     post(0x0600);
-    ASSERT_TRUE(pumpUntil([] { return trayIconCount() == 1; }));
-    pumpUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(waitUntil([] { return trayIconCount() == 1; }));
+    waitUntil([] { return false; }, 300ms);
     EXPECT_EQ(errorBoxOf(panel_.id), nullptr);
 
     // A value of another type.
     writeStringSetting(L"Stop", L"4");
     deliver(WM_POWERBROADCAST, 7);
-    ASSERT_TRUE(pumpUntil([&] { return (box = errorBoxOf(panel_.id)) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (box = errorBoxOf(panel_.id)) != nullptr; }));
     EXPECT_EQ(boxText(box), L"Invalid data type for 'Stop'");
     PostMessageW(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(pumpUntil([&] { return errorBoxOf(panel_.id) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return errorBoxOf(panel_.id) == nullptr; }));
 }
 
 TEST_F(PanelTest, ALoadWhileTheSessionIsLockedTouchesNothing) {
@@ -188,7 +188,7 @@ TEST_F(PanelTest, ALoadWhileTheSessionIsLockedTouchesNothing) {
 TEST_F(PanelTest, ACloseRequestHidesTheWindowAndIsRefusedButTheSessionMayEnd) {
     start();
     clickTray({900, 900});
-    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
     deliver(WM_CLOSE);
     EXPECT_FALSE(IsWindowVisible(window_));
     EXPECT_TRUE(IsWindow(window_));
@@ -203,7 +203,7 @@ TEST_F(PanelTest, ATrayClickShowsTheWindowBesideTheCursorAndLoads) {
     writeSetting(L"Stop", 4);
     start();
     clickTray({1200, 1000});
-    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
     RECT frame{};
     GetWindowRect(window_, &frame);
     // 1280 x 1024 screen: flush with the right edge, bottom at the cursor.
@@ -223,7 +223,7 @@ TEST_F(PanelTest, ATrayClickShowsTheWindowBesideTheCursorAndLoads) {
     post(WM_APP + 1, 0, MAKELPARAM(WM_RBUTTONDOWN, 1));
     EXPECT_FALSE(IsWindowVisible(window_));
     post(WM_APP + 1, 0, MAKELPARAM(WM_RBUTTONUP, 1));
-    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
     GetWindowRect(window_, &frame);
     EXPECT_EQ(frame.left, 100);
     EXPECT_EQ(frame.top, 900 - 313);
@@ -232,44 +232,44 @@ TEST_F(PanelTest, ATrayClickShowsTheWindowBesideTheCursorAndLoads) {
 TEST_F(PanelTest, ClicksOnTheSwitchASliderAndTheResetButtonChangeTheRegistry) {
     start();
     post(0x0600);
-    ASSERT_TRUE(pumpUntil([] { return readSetting(L"Stop").has_value(); }));
+    ASSERT_TRUE(waitUntil([] { return readSetting(L"Stop").has_value(); }));
     clickTray({700, 700});
-    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
     const unsigned dpi = 96;
 
     // The slider's channel right of the thumb: one page, one position.
     clickAt(screenPoint(window_, 195 + 170, 106 + 25, dpi));
-    EXPECT_TRUE(pumpUntil([] { return readSetting(L"Threshold") == 1u; }));
+    EXPECT_TRUE(waitUntil([] { return readSetting(L"Threshold") == 1u; }));
     EXPECT_NE(GetFocus(), slider(0));
 
     // The reset button (the label on it counts as the button).
     clickAt(screenPoint(window_, 198 + 10, 256 + 20, dpi));
-    EXPECT_TRUE(pumpUntil([] { return readSetting(L"Threshold") == 0u; }));
+    EXPECT_TRUE(waitUntil([] { return readSetting(L"Threshold") == 0u; }));
     writeSetting(L"Stop", 99);  // a reset writes only what moved: bar3 stays at 4
     clickAt(screenPoint(window_, 229 + 50, 268 + 8, dpi));
-    pumpUntil([] { return false; }, 300ms);
+    waitUntil([] { return false; }, 300ms);
     EXPECT_EQ(readSetting(L"Stop"), 99u);
 
     // The switch: off, and the group greys out; the reset button then does nothing.
     clickAt(screenPoint(window_, 244 + 16, 37 + 16, dpi));
-    EXPECT_TRUE(pumpUntil([] { return readSetting(L"Enabled") == 0u; }));
-    EXPECT_TRUE(pumpUntil([&] { return !IsWindowEnabled(slider(1)); }));
+    EXPECT_TRUE(waitUntil([] { return readSetting(L"Enabled") == 0u; }));
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowEnabled(slider(1)); }));
     clickAt(screenPoint(window_, 195 + 170, 156 + 25, dpi));
     clickAt(screenPoint(window_, 198 + 10, 256 + 20, dpi));
-    pumpUntil([] { return false; }, 300ms);
+    waitUntil([] { return false; }, 300ms);
     EXPECT_EQ(readSetting(L"Speed"), 3u);
     EXPECT_EQ(readSetting(L"Stop"), 99u);
     // And on again.
     clickAt(screenPoint(window_, 243 + 16, 38 + 16, dpi));
-    EXPECT_TRUE(pumpUntil([] { return readSetting(L"Enabled") == 1u; }));
+    EXPECT_TRUE(waitUntil([] { return readSetting(L"Enabled") == 1u; }));
 }
 
 TEST_F(PanelTest, AHelpIconOpensItsPopupAndEscClosesIt) {
     start();
     clickTray({700, 700});
-    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
     clickAt(screenPoint(window_, 165 + 10, 144 + 10, 96));  // Image3: speed
-    ASSERT_TRUE(pumpUntil([&] { return popupVisible(L"Form5"); }));
+    ASSERT_TRUE(waitUntil([&] { return popupVisible(L"Form5"); }));
     HWND popup = FindWindowW(L"TForm5", L"Form5");
     RECT frame{}, window{};
     GetWindowRect(popup, &frame);
@@ -281,17 +281,17 @@ TEST_F(PanelTest, AHelpIconOpensItsPopupAndEscClosesIt) {
 
     // The other icon: its pop-up opens, this one closes.
     clickAt(screenPoint(window_, 165 + 10, 94 + 10, 96));
-    ASSERT_TRUE(pumpUntil([&] { return popupVisible(L"Form4") && !popupVisible(L"Form5"); }));
+    ASSERT_TRUE(waitUntil([&] { return popupVisible(L"Form4") && !popupVisible(L"Form5"); }));
 
     pressKey(VK_ESCAPE);
-    EXPECT_TRUE(pumpUntil([&] { return !popupVisible(L"Form4"); }));
+    EXPECT_TRUE(waitUntil([&] { return !popupVisible(L"Form4"); }));
     EXPECT_TRUE(IsWindowVisible(window_));
 
     // The close picture of the settings window hides it and every pop-up.
     clickAt(screenPoint(window_, 165 + 10, 42 + 10, 96));
-    ASSERT_TRUE(pumpUntil([&] { return popupVisible(L"Form3"); }));
+    ASSERT_TRUE(waitUntil([&] { return popupVisible(L"Form3"); }));
     clickAt(screenPoint(window_, 362 + 13, 5 + 13, 96));
-    EXPECT_TRUE(pumpUntil([&] { return !popupVisible(L"Form3") && !IsWindowVisible(window_); }));
+    EXPECT_TRUE(waitUntil([&] { return !popupVisible(L"Form3") && !IsWindowVisible(window_); }));
 }
 
 }  // namespace
@@ -335,20 +335,20 @@ TEST_F(PanelTest, AStyleThatCannotBeAppliedShowsTheErrorBoxAndThePanelGoesOnWith
         patchProgram(folder_ / L"KivPanel.exe", from, to);
         panel_ = startPanel(folder_);
         HWND box = nullptr;
-        ASSERT_TRUE(pumpUntil([&] { return (box = errorBoxOf(panel_.id)) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return (box = errorBoxOf(panel_.id)) != nullptr; }));
         wchar_t caption[64] = {};
         GetWindowTextW(box, caption, 64);
         EXPECT_STREQ(caption, L"KivPanel");
         EXPECT_FALSE(boxText(box).empty());
         EXPECT_FALSE(FindWindowW(L"TKivUSBOptdeck", L"Optdeck")) << "the box comes before the window";
         PostMessageW(box, WM_COMMAND, IDOK, 0);
-        ASSERT_TRUE(pumpUntil([&] {
+        ASSERT_TRUE(waitUntil([&] {
             window_ = FindWindowW(L"TKivUSBOptdeck", L"Optdeck");
             return window_ && recordedRegistration();
         }));
         // The default look works: the window shows and loads.
         clickTray({600, 600});
-        EXPECT_TRUE(pumpUntil([] { return readSetting(L"Stop").has_value(); }));
+        EXPECT_TRUE(waitUntil([] { return readSetting(L"Stop").has_value(); }));
         TearDown();
         panel_ = {};
         window_ = nullptr;

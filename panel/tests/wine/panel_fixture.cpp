@@ -4,6 +4,7 @@
 
 #include "win/module_path.h"
 #include "win/registry.h"
+#include "win/testing/message_box.h"
 
 namespace fs = std::filesystem;
 
@@ -128,34 +129,13 @@ int trayIconCount() {
     return count;
 }
 
-namespace {
-struct BoxSearch {
-    DWORD process;
-    HWND box;
-};
-BOOL CALLBACK findBox(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<BoxSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    if (owner != search->process || std::wstring_view(name) != L"#32770" || !IsWindowVisible(window))
-        return TRUE;
-    search->box = window;
-    return FALSE;
-}
-}  // namespace
-
 HWND errorBoxOf(DWORD processId) {
-    BoxSearch search{processId, nullptr};
-    EnumWindows(&findBox, reinterpret_cast<LPARAM>(&search));
-    return search.box;
+    const auto boxes = kiv::win::testing::messageBoxesOf(processId);
+    return boxes.empty() ? nullptr : boxes.front();
 }
 
 std::wstring boxText(HWND box) {
-    wchar_t text[512] = {};
-    GetDlgItemTextW(box, 0xFFFF, text, 512);
-    return text;
+    return kiv::win::testing::messageBoxText(box);
 }
 
 POINT screenPoint(HWND window, int designX, int designY, unsigned dpi) {
@@ -193,7 +173,7 @@ void PanelTest::SetUp() {
 void PanelTest::start(const std::wstring& arguments) {
     panel_ = startPanel(folder_, arguments);
     ASSERT_TRUE(panel_.process);
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         window_ = FindWindowW(L"TKivUSBOptdeck", L"Optdeck");
         const auto registration = recordedRegistration();
         return window_ && registration && registration->window == reinterpret_cast<std::uintptr_t>(window_);
@@ -220,7 +200,7 @@ void PanelTest::post(UINT msg, WPARAM wp, LPARAM lp) {
     ASSERT_TRUE(PostMessageW(window_, msg, wp, lp));
     // Two round trips: the panel has usually taken the posted message by the second.
     deliver(WM_NULL);
-    pumpUntil([] { return false; }, 20ms);
+    waitUntil([] { return false; }, 20ms);
     deliver(WM_NULL);
 }
 

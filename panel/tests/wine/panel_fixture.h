@@ -13,23 +13,13 @@
 #include <vector>
 
 #include "win/handles.h"
+#include "win/testing/wait.h"
 
 namespace kiv::panel::testing {
 
 using namespace std::chrono_literals;
 
-// Pumps this thread's messages until done() holds or the deadline passes.
-template <typename Done>
-bool pumpUntil(Done done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
+using kiv::win::testing::waitUntil;
 
 std::filesystem::path buildFolder();
 

@@ -146,8 +146,8 @@ TEST_P(ScreenshotTest, TheWindowAndAHelpPopupAreDrawnAtTheirSizes) {
     writeSetting(L"Speed", 5);
     writeSetting(L"Stop", 4);
     clickTray({300, 950});
-    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(window_) != FALSE; }));
-    pumpUntil([] { return false; }, 500ms);
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    waitUntil([] { return false; }, 500ms);
 
     RECT client{};
     GetClientRect(window_, &client);
@@ -172,8 +172,8 @@ TEST_P(ScreenshotTest, TheWindowAndAHelpPopupAreDrawnAtTheirSizes) {
     // The help pop-up of the start sensitivity.
     clickAt(screenPoint(window_, 165 + 10, 94 + 10, dpi));
     HWND popup = FindWindowW(L"TForm4", L"Form4");
-    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(popup) != FALSE; }));
-    pumpUntil([] { return false; }, 500ms);
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(popup) != FALSE; }));
+    waitUntil([] { return false; }, 500ms);
     GetClientRect(popup, &client);
     EXPECT_NEAR(client.right, MulDiv(621, static_cast<int>(dpi), 96), 1);
     EXPECT_NEAR(client.bottom, MulDiv(56, static_cast<int>(dpi), 96), 1);

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -42,7 +44,8 @@ TEST(KivSim, FlickAtThreshold7GivesTheLongRun) {
     const Result r = sim({"--threshold", "7", "--start-delay-us", "25000"}, kFlick);
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(r.lines.size(), 47u);
-    EXPECT_EQ(r.lines[0], "burst 51000 notches=3 elapsed=30000 rate=2.617993877991494 started=yes");
+    EXPECT_EQ(r.lines[0],
+              "burst 51000 notches=3 elapsed=30000 rate=2.617993877991494 started=yes trigger=1.82");
     EXPECT_EQ(r.lines[1].rfind("run 56000 direction=up velocity=2.0943951023931953 min=0.2428571428", 0), 0u)
         << r.lines[1];
     EXPECT_EQ(r.starting("notch ").size(), 44u);
@@ -62,11 +65,13 @@ TEST(KivSim, FirstTickOfTheWorkedExample) {
 
 TEST(KivSim, DefaultsAreThePanelsFirstValues) {
     // Threshold 0 needs a faster burst than 15 ms per notch.
-    EXPECT_EQ(sim({}, kFlick).starting("burst ")[0],
-              "burst 51000 notches=3 elapsed=30000 rate=2.617993877991494 started=no");
+    EXPECT_EQ(
+        sim({}, kFlick).starting("burst ")[0],
+        "burst 51000 notches=3 elapsed=30000 rate=2.617993877991494 started=no trigger=2.8000000000000003");
     const Result fast = sim({}, "0 wheel 120\n10000 wheel 120\n20000 wheel 120\n");
-    EXPECT_EQ(fast.starting("burst ")[0],
-              "burst 40000 notches=3 elapsed=20000 rate=3.926990816987241 started=yes");
+    EXPECT_EQ(
+        fast.starting("burst ")[0],
+        "burst 40000 notches=3 elapsed=20000 rate=3.926990816987241 started=yes trigger=2.8000000000000003");
     EXPECT_EQ(fast.starting("run ")[0].rfind("run 40000 direction=up", 0), 0u) << "a start delay of 20 ms";
 }
 
@@ -74,7 +79,7 @@ TEST(KivSim, EnabledIsOnlyOne) {
     for (auto [value, started] : {std::pair{"1", "yes"}, {"0", "no"}, {"2", "no"}, {"0x1", "yes"}}) {
         const Result r = sim({"--threshold", "7", "--enabled", value}, kFlick);
         ASSERT_EQ(r.code, 0);
-        EXPECT_EQ(r.lines[0].substr(r.lines[0].rfind(' ')), std::string(" started=") + started) << value;
+        EXPECT_NE(r.lines[0].find(std::string(" started=") + started + " "), std::string::npos) << value;
         if (std::string(started) == "no") {
             EXPECT_NE(r.lines[0].find(" rate=- "), std::string::npos) << r.lines[0];
         }
@@ -88,7 +93,7 @@ TEST(KivSim, WheelDuringARunStopsItAtTheNextCheck) {
     const auto ends = r.starting("end ");
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].rfind("end 67000 reason=stopped ticks=2 ", 0), 0u) << ends[0];
-    EXPECT_EQ(r.lines.back(), "burst 87000 notches=1 elapsed=0 rate=- started=no");
+    EXPECT_EQ(r.lines.back(), "burst 87000 notches=1 elapsed=0 rate=- started=no trigger=1.82");
 }
 
 TEST(KivSim, ReportBetweenTheEvaluationAndTheWorkersStartStopsItAtStart) {
@@ -122,8 +127,8 @@ TEST(KivSim, SingleReportBurstHasNoRateAndWheelWithAButtonIsNoWheel) {
         sim({"--threshold", "7"}, "5000 wheel 360\n100000 raw 0x401 120 0 0\n100000 raw 1024 65416 0 0\n");
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(r.lines.size(), 2u);
-    EXPECT_EQ(r.lines[0], "burst 25000 notches=3 elapsed=0 rate=- started=no");
-    EXPECT_EQ(r.lines[1], "burst 120000 notches=1 elapsed=0 rate=- started=no")
+    EXPECT_EQ(r.lines[0], "burst 25000 notches=3 elapsed=0 rate=- started=no trigger=1.82");
+    EXPECT_EQ(r.lines[1], "burst 120000 notches=1 elapsed=0 rate=- started=no trigger=1.82")
         << "65416 is the button data of -120";
 }
 
@@ -170,8 +175,8 @@ TEST(KivSim, BadOptionsStopWithCode2) {
     }
     const Result r = sim({"--speed", "0xFFFFFFFF", "--stop", "4294967295", "--threshold", "0X0"}, kFlick);
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.lines, std::vector<std::string>{
-                           "burst 51000 notches=3 elapsed=30000 rate=2.617993877991494 started=no"});
+    EXPECT_EQ(r.lines, std::vector<std::string>{"burst 51000 notches=3 elapsed=30000 rate=2.617993877991494 "
+                                                "started=no trigger=2.8000000000000003"});
 }
 
 TEST(KivSim, HugeSettingsFinish) {
@@ -180,22 +185,245 @@ TEST(KivSim, HugeSettingsFinish) {
     EXPECT_EQ(r.starting("end ").size(), 1u);
 }
 
-TEST(KivSim, SvgShowsEveryRun) {
-    const std::string path = ::testing::TempDir() + "kiv-sim-test.svg";
-    const Result r = sim({"--threshold", "7", "--svg", path},
+// A folder of its own for each test that touches files; it goes away with the test.
+class KivSimFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::path(::testing::TempDir()) /
+               ("kiv-sim-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    static void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static std::size_t count(const std::string& text, const std::string& word) {
+        std::size_t n = 0;
+        for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+        return n;
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(KivSimFiles, SvgShowsEveryRunWithItsUnitsAndTheMinimumLineExplained) {
+    const std::string svg = path("runs.svg");
+    const Result r = sim({"--threshold", "7", "--svg", svg},
                          kFlick + "500000 wheel 120\n510000 wheel 120\n520000 wheel 120\n");
     ASSERT_EQ(r.code, 0) << r.err;
-    std::ifstream in(path);
-    std::stringstream svg;
-    svg << in.rdbuf();
-    const std::string text = svg.str();
+    const std::string text = read(svg);
     EXPECT_EQ(text.rfind("<svg", 0), 0u);
     EXPECT_NE(text.find("</svg>"), std::string::npos);
-    std::size_t runs = 0;
-    for (auto at = text.find("Run at"); at != std::string::npos; at = text.find("Run at", at + 1)) ++runs;
-    EXPECT_EQ(runs, 2u);
-    std::remove(path.c_str());
-    EXPECT_EQ(sim({"--threshold", "7", "--svg", "/no/such/dir/x.svg"}, kFlick).code, 1);
+    EXPECT_EQ(count(text, "Run at"), 2u);
+    EXPECT_NE(text.find(", 2 runs</text>"), std::string::npos);
+    for (const char* words :
+         {"velocity (rad/s)", "notches delivered", "time since the run's first tick (ms)",
+          "Dashed: the run's minimum velocity; the run ends when its velocity falls to it.",
+          "launch velocity 2.09 rad/s, minimum 0.243 rad/s"})
+        EXPECT_NE(text.find(words), std::string::npos) << words;
+    EXPECT_EQ(count(text, "stroke-dasharray"), 2u);
+}
+
+TEST_F(KivSimFiles, AnySvgOfManyRunsPlotsTheFirstRunsAndSaysHowManyWereLeftOut) {
+    std::string trace;
+    constexpr int kFlicks = 300;
+    for (int i = 0; i < kFlicks; ++i) {
+        const int t = i * 2'000'000;
+        trace += std::to_string(t) + " wheel 120\n" + std::to_string(t + 10000) + " wheel 120\n" +
+                 std::to_string(t + 20000) + " wheel 120\n";
+    }
+    const std::string svg = path("many.svg");
+    const Result r = sim({"--svg", svg, "--summary"}, trace);
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.starting("run ").size(), static_cast<std::size_t>(kFlicks));
+    const std::string text = read(svg);
+    EXPECT_EQ(count(text, "Run at"), kMaxPlottedRuns);
+    EXPECT_NE(text.find("300 runs; the first 10 plotted, 290 more left out"), std::string::npos);
+    EXPECT_NE(text.find("height=\"2970\""), std::string::npos) << text.substr(0, 200);
+    EXPECT_LT(text.size(), 2'000'000u);
+}
+
+TEST_F(KivSimFiles, ThePlotNeverReplacesTheTrace) {
+    const std::string trace = path("mine.trace");
+    write(trace, kFlick);
+    // The plot's name forgotten: the trace's name would be taken for it.
+    Result r = sim({"--svg", trace}, "");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("--svg takes a file name ending in .svg, not \"" + trace + "\""), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.lines.empty());
+    EXPECT_EQ(read(trace), kFlick);
+
+    for (const char* name : {"plot", "plot.sv", ".svg.txt", "-"})
+        EXPECT_EQ(sim({"--svg", name}, kFlick).code, 2);
+
+    // A trace that is itself named like a plot.
+    const std::string svgTrace = path("flick.svg");
+    write(svgTrace, kFlick);
+    r = sim({"--svg", svgTrace, svgTrace}, "");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("would replace the trace"), std::string::npos) << r.err;
+    EXPECT_EQ(read(svgTrace), kFlick);
+    // The same through another name, and through standard input.
+    std::filesystem::create_symlink(svgTrace, path("link.svg"));
+    EXPECT_EQ(sim({"--svg", path("link.svg"), svgTrace}, "").code, 2);
+    EXPECT_EQ(read(svgTrace), kFlick);
+}
+
+TEST_F(KivSimFiles, AnUnwritablePlotIsRefusedBeforeTheRun) {
+    const Result r = sim({"--threshold", "7", "--svg", path("no/such/folder/x.svg")}, kFlick);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.lines.empty()) << "nothing ran";
+    EXPECT_NE(r.err.find("cannot write " + path("no/such/folder/x.svg") + ": No such file or directory"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(KivSimFiles, AFailedRunLeavesNoNewPlotAndKeepsAnOldOne) {
+    const std::string fresh = path("fresh.svg");
+    EXPECT_EQ(sim({"--svg", fresh}, "1000 wheel x\n").code, 2);
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+
+    const std::string old = path("old.svg");
+    write(old, "<svg>an earlier plot</svg>\n");
+    EXPECT_EQ(sim({"--svg", old}, "1000 wheel x\n").code, 2);
+    EXPECT_EQ(read(old), "<svg>an earlier plot</svg>\n");
+}
+
+TEST_F(KivSimFiles, DashAndNothingReadStandardInputAndAFileIsReadWhole) {
+    const std::string trace = path("flick.trace");
+    write(trace, kFlick);
+    const Result fromFile = sim({"--threshold", "7", trace}, "");
+    ASSERT_EQ(fromFile.code, 0) << fromFile.err;
+    EXPECT_EQ(sim({"--threshold", "7", "-"}, kFlick).lines, fromFile.lines);
+    EXPECT_EQ(sim({"--threshold", "7"}, kFlick).lines, fromFile.lines);
+    EXPECT_EQ(sim({"--threshold", "7", "--", "-"}, kFlick).lines, fromFile.lines);
+}
+
+// An output stream whose every write fails, as a full disk does.
+class FullBuffer : public std::streambuf {
+  protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(KivSim, OutputThatCannotBeWrittenEndsTheRunWithAMessage) {
+    FullBuffer full;
+    std::ostream out(&full);
+    std::istringstream in(kFlick);
+    std::ostringstream err;
+    EXPECT_EQ(runTool({"--threshold", "7"}, in, out, err), 1);
+    EXPECT_EQ(err.str().rfind("kiv-sim: cannot write the output", 0), 0u) << err.str();
+}
+
+TEST(KivSim, BurstLineEndsWithTheTriggerItsRateWasComparedWith) {
+    struct Case {
+        const char* threshold;
+        const char* trigger;
+    };
+    for (auto [threshold, trigger] :
+         {Case{"7", "1.82"}, Case{"0", "2.8000000000000003"}, Case{"6", "1.96"}}) {
+        const Result r = sim({"--threshold", threshold}, kFlick);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string line = r.starting("burst ").at(0);
+        EXPECT_EQ(line.substr(line.rfind(' ') + 1), std::string("trigger=") + trigger) << line;
+    }
+}
+
+TEST(KivSim, OneTickOfMoreThanAThousandNotchesIsOneCountedLine) {
+    const Result r = sim({"--speed", "0xFFFFFFFF"}, "1000 wheel 120\n11000 wheel 120\n21000 wheel 120\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_LT(r.lines.size(), 200u);
+    std::int64_t notches = 0;
+    std::map<std::string, int> plainPerTick;
+    for (const auto& line : r.starting("notch ")) {
+        if (const auto at = line.find(" count="); at != std::string::npos) {
+            const std::int64_t count = std::stoll(line.substr(at + 7));
+            EXPECT_GT(count, kFloodNotches) << line;
+            EXPECT_EQ(line.substr(0, at).rfind(" 120"), line.substr(0, at).size() - 4) << line;
+            notches += count;
+        } else {
+            ++plainPerTick[line];
+            ++notches;
+        }
+    }
+    for (const auto& [line, n] : plainPerTick) EXPECT_LE(n, kFloodNotches) << line;
+    const std::string end = r.starting("end ").at(0);
+    EXPECT_EQ(end.substr(end.rfind("notches=")), "notches=" + std::to_string(notches));
+
+    // Up to a thousand, one line each: the same flick at a speed that gives a few hundred per tick.
+    const Result moderate = sim({"--speed", "300"}, "1000 wheel 120\n11000 wheel 120\n21000 wheel 120\n");
+    for (const auto& line : moderate.starting("notch ")) EXPECT_EQ(line.find("count="), std::string::npos);
+    EXPECT_GT(moderate.starting("notch ").size(), 1000u);
+}
+
+TEST(KivSim, SummaryKeepsBurstsRunsAndEndsOnly) {
+    const std::string trace =
+        kFlick + "67000 wheel 120\n500000 wheel 120\n510000 wheel 120\n520000 wheel 120\n";
+    const Result full = sim({"--threshold", "7"}, trace);
+    const Result summary = sim({"--threshold", "7", "--summary"}, trace);
+    ASSERT_EQ(summary.code, 0) << summary.err;
+    std::vector<std::string> want;
+    for (const auto& line : full.lines)
+        if (line.rfind("notch ", 0) != 0) want.push_back(line);
+    EXPECT_EQ(summary.lines, want);
+    EXPECT_EQ(summary.starting("end ").size(), 2u);
+}
+
+TEST(KivSim, ATraceOfAnotherDeviceSaysItsReportsAreIgnored) {
+    const Result other =
+        sim({"--threshold", "7"}, "0 device \\\\?\\HID#VID_0B7C&PID_4E08&MI_00#7&1&0&0000\n" + kFlick);
+    EXPECT_EQ(other.code, 0);
+    EXPECT_TRUE(other.lines.empty());
+    EXPECT_EQ(other.err,
+              "kiv-sim: line 1: the device \"\\\\?\\HID#VID_0B7C&PID_4E08&MI_00#7&1&0&0000\" is not the "
+              "supported mouse (VID_0B7C&PID_4E31); its reports are ignored\n");
+
+    const Result supported =
+        sim({"--threshold", "7"}, "0 device \\\\?\\hid#vid_0b7c&pid_4e31&mi_00#7\n" + kFlick);
+    EXPECT_EQ(supported.err, "");
+    EXPECT_EQ(supported.starting("end ").size(), 1u);
+}
+
+TEST(KivSim, ABadWordInAnErrorIsCutAndEscaped) {
+    const std::string huge(5'000'000, 'w');
+    const std::string escape = "\x1b]0;owned\x07\x1b[2J";
+    struct Case {
+        std::vector<std::string> args;
+        std::string trace;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{}, "1000 " + huge + "\n", "unknown event \"" + std::string(120, 'w') + "...\""},
+        {{}, "1000 " + escape + "\n", "unknown event \"\\x1B]0;owned\\x07\\x1B[2J\""},
+        {{"--speed", huge}, kFlick, "not \"" + std::string(120, 'w') + "...\""},
+        {{"--speed", escape}, kFlick, "not \"\\x1B]0;owned\\x07\\x1B[2J\""},
+        {{"--" + huge, "1"}, kFlick, "unknown option --" + std::string(118, 'w') + "..."},
+        {{"--svg", escape}, kFlick, "not \"\\x1B]0;owned\\x07\\x1B[2J\""},
+        {{"/no/such/" + escape}, "", "cannot read /no/such/\\x1B]0;owned\\x07\\x1B[2J"},
+    };
+    for (const auto& c : cases) {
+        const Result r = sim(c.args, c.trace);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+        EXPECT_LT(r.err.size(), 1500u);
+    }
+    EXPECT_EQ(shownWord("plain words 0x1D"), "plain words 0x1D");
+    EXPECT_EQ(shownWord("\"q\"\\\t\xff"), "\"q\"\\\\x09\\xFF");
+}
+
+TEST(KivSim, ACommentAtTheEndOfALineIsNamedInTheError) {
+    const Result r = sim({}, "1000 wheel 120   # one notch\n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "kiv-sim: line 1: expected \"T wheel DELTA\" (a comment takes a line of its own)\n");
 }
 
 TEST(KivSim, ShippedExampleStartsARunAtTheDefaultSettings) {
@@ -204,7 +432,7 @@ TEST(KivSim, ShippedExampleStartsARunAtTheDefaultSettings) {
     example << in.rdbuf();
     const Result r = sim({}, example.str());
     ASSERT_EQ(r.code, 0);
-    EXPECT_EQ(r.lines.front().substr(r.lines.front().rfind(' ')), " started=yes");
+    EXPECT_NE(r.lines.front().find(" started=yes "), std::string::npos) << r.lines.front();
     EXPECT_EQ(r.lines.back().rfind("end ", 0), 0u);
 }
 

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# tools/check-pe on small images built here with the i686 toolchain: a folder that passes, and each fault
+# that must keep a program from being shipped (an import the lowest supported Windows lacks, an unlisted
+# import, a DLL that is not there or lacks the number, a manifest that claims other Windows versions or no
+# per-monitor DPI awareness v2, a program without manifest, a missing program, a 64-bit image).
+#
+#   check_pe_test.sh ROOT
+root=${1:?usage: check_pe_test.sh ROOT}
+. "$root/tools/tests/expect.sh"
+cd "$expect_dir"
+cc=i686-w64-mingw32-gcc
+windres=i686-w64-mingw32-windres
+
+# A manifest with the given supportedOS identifiers and DPI awareness.
+manifest() {
+    local awareness=$1
+    shift
+    printf '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+    printf '<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">\n'
+    printf '<compatibility xmlns="urn:schemas-microsoft-com:compatibility.v1"><application>\n'
+    for id in "$@"; do printf '<supportedOS Id="%s"/>\n' "$id"; done
+    printf '</application></compatibility>\n<application xmlns="urn:schemas-microsoft-com:asm.v3"><windowsSettings>\n'
+    printf '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">%s</dpiAwareness>\n' "$awareness"
+    printf '</windowsSettings></application></assembly>\n'
+}
+windows10="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
+windows7="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"
+
+# program NAME.exe MANIFEST_FILE|- C_SOURCE [LIBS...]: an i686 program, with the manifest as its resource.
+program() {
+    local name=$1 manifest_file=$2 source=$3
+    shift 3
+    printf '%s\n' "$source" >"${name%.exe}.c"
+    local objects=("${name%.exe}.c")
+    if [ "$manifest_file" != - ]; then
+        printf '#include <winuser.h>\n1 RT_MANIFEST "%s"\n' "$manifest_file" >"${name%.exe}.rc"
+        $windres "${name%.exe}.rc" -o "${name%.exe}.res.o"
+        objects+=("${name%.exe}.res.o")
+    fi
+    $cc -O1 "${objects[@]}" -o "$name" -L. "$@" || expect_fail "could not build $name"
+}
+
+manifest PerMonitorV2 "$windows10" >good.manifest
+manifest PerMonitorV2 "$windows10" "$windows7" >windows7.manifest
+manifest PerMonitorV2 >no-os.manifest
+manifest PerMonitor "$windows10" >v1.manifest
+
+# Nelvix.dll exports its registration as number 2; programs bind it by that number.
+printf '__declspec(dllexport) unsigned __stdcall NelvixRegisterDevices(void* w, const void* f, unsigned n)\n{ return 0; }\n' >nelvix.c
+printf 'LIBRARY Nelvix.dll\nEXPORTS\n    NelvixRegisterDevices@12 @2\n' >nelvix.def
+$cc -shared nelvix.c nelvix.def -o Nelvix.dll
+sed 's/@2/@3 NONAME/' nelvix.def >nelvix3.def
+sed 's/ @2/ @2 NONAME/' nelvix.def >nelvix_import.def
+i686-w64-mingw32-dlltool --input-def nelvix_import.def --output-lib libnelvix2.a --dllname Nelvix.dll
+i686-w64-mingw32-dlltool --input-def nelvix3.def --output-lib libnelvix3.a --dllname Nelvix.dll
+
+uses_nelvix='#include <windows.h>
+unsigned __stdcall NelvixRegisterDevices(HWND, const void*, unsigned);
+int main(void) { return (int)NelvixRegisterDevices(0, 0, 0) + MessageBoxW(0, L"", L"", 0); }'
+plain='#include <windows.h>
+int main(void) { return MessageBoxW(0, L"", L"", 0); }'
+
+# A folder with the suite's required programs, each a copy of the given program.
+suite() {
+    local folder=$1 from=$2
+    mkdir -p "$folder"
+    for p in KivScroll.exe KivStart.exe KivResume.exe; do cp "$from" "$folder/$p"; done
+}
+
+program good.exe good.manifest "$uses_nelvix" -lnelvix2
+suite good good.exe
+cp Nelvix.dll good/
+expect 0 "a folder of good images passes" "$root/tools/check-pe" --images-only good
+expect_in "and says so" "$out" "4 images are PE32 i386"
+
+# fails_with IMAGE MESSAGE [NAME]: a folder that holds the good suite plus IMAGE (under NAME) fails, saying
+# MESSAGE.
+fails_with() {
+    local image=$1 message=$2 name=${3:-$1} folder="case-${1%.exe}"
+    suite "$folder" good.exe
+    cp Nelvix.dll "$folder/"
+    cp "$image" "$folder/$name"
+    expect 1 "check-pe refuses $image" "$root/tools/check-pe" --images-only "$folder"
+    expect_in "check-pe on $image says why" "$err" "$message"
+}
+
+program newer.exe good.manifest '#include <windows.h>
+int main(void) { return (int)GetSystemDpiForProcess(0); }' -luser32
+fails_with newer.exe "newer.exe imports user32.dll GetSystemDpiForProcess, which needs Windows 10.0.17134; the suite supports Windows 10, version 1703 (10.0.15063) and later"
+
+program unlisted.exe good.manifest '#include <windows.h>
+int main(void) { return (int)GetWindowContextHelpId(0); }' -luser32
+fails_with unlisted.exe "unlisted.exe imports user32.dll GetWindowContextHelpId, which tools/windows-functions.txt does not list"
+
+program wrong-number.exe good.manifest "$uses_nelvix" -lnelvix3
+fails_with wrong-number.exe "wrong-number.exe imports #3 from nelvix.dll, which nelvix.dll does not export"
+
+program gdiplus.exe good.manifest '#include <windows.h>
+int __stdcall GdiplusShutdown(ULONG_PTR);
+int main(void) { GdiplusShutdown(0); return 0; }' -lgdiplus
+fails_with gdiplus.exe "gdiplus.exe imports GdiplusShutdown from gdiplus.dll, which is neither a system DLL the suite uses nor a DLL in the folder"
+
+program windows7.exe windows7.manifest "$plain"
+fails_with windows7.exe "windows7.exe's manifest names Windows 6.1 as supported"
+program no-os.exe no-os.manifest "$plain"
+fails_with no-os.exe "KivTilt.exe's manifest does not name Windows 10.0 ($windows10) as supported" KivTilt.exe
+program v1.exe v1.manifest "$plain"
+fails_with v1.exe "KivPanel.exe's manifest does not declare per-monitor DPI awareness v2" KivPanel.exe
+suite case-helper good.exe
+cp Nelvix.dll no-os.exe v1.exe case-helper/
+expect 0 "a helper program's manifest may name no system and no DPI awareness" \
+    "$root/tools/check-pe" --images-only case-helper
+
+program KivTilt.exe - "$plain"
+fails_with KivTilt.exe "KivTilt.exe carries no manifest"
+program test-tool.exe - "$plain"
+suite case-tool good.exe
+cp test-tool.exe Nelvix.dll case-tool/
+expect 0 "a program outside the suite needs no manifest" "$root/tools/check-pe" --images-only case-tool
+
+mkdir -p missing
+cp good.exe missing/KivScroll.exe
+cp good.exe missing/KivResume.exe
+cp Nelvix.dll missing/
+expect 1 "a folder without KivStart.exe" "$root/tools/check-pe" missing
+expect_in "names the missing program" "$err" "KivStart.exe is missing"
+
+printf 'int main(void) { return 0; }\n' >wide.c
+x86_64-w64-mingw32-gcc wide.c -o wide.exe
+fails_with wide.exe "wide.exe is not a PE32 i386 image"
+
+# The product as built: every image of the i686 build, when there is one.
+if [ -d "$root/build/win32/bin" ]; then
+    expect 0 "the i686 build passes" "$root/tools/check-pe" "$root/build/win32/bin"
+fi
+expect_done

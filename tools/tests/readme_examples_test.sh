@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs every example of the README: each ```trace block through kiv-sim, each line of a ```sh block as a
+# command (./kiv lines with -n, which checks them and runs nothing: a test cannot run ./kiv test itself),
+# and compares an ```output block with what the ```sh block before it printed. A block without a kind is a
+# transcript of a Windows program that its own Wine test runs and compares (it must begin with one of the
+# prompts below); ```text blocks (usages, layouts) are not examples.
+#
+#   readme_examples_test.sh ROOT KIV_SIM      KIV_SIM: the kiv-sim program of the build under test
+root=${1:?usage: readme_examples_test.sh ROOT KIV_SIM}
+kiv_sim=${2:?usage: readme_examples_test.sh ROOT KIV_SIM}
+. "$root/tools/tests/expect.sh"
+
+# The examples run in a folder of their own, where build/native/bin/kiv-sim is the program under test and
+# tools/ is the project's; what they write stays there.
+work="$expect_dir/work"
+mkdir -p "$work/build/native/bin"
+ln -s "$root/tools" "$work/tools"
+ln -s "$(realpath "$kiv_sim")" "$work/build/native/bin/kiv-sim"
+
+# Splits the README into numbered blocks: block.N.KIND holds the lines of the Nth fenced block.
+awk -v dir="$expect_dir" '
+    /^```/ {
+        if (kind == "") { kind = substr($0, 4); if (kind == "") kind = "none"; n++; printf "" > (dir "/block." n "." kind) }
+        else kind = ""
+        next
+    }
+    kind != "" { print >> (dir "/block." n "." kind) }
+' "$root/README.md"
+
+blocks=0 traces=0 commands=0 outputs=0
+previous_output=""
+for file in $(ls "$expect_dir"/block.* | sort -t. -k2 -n); do
+    blocks=$((blocks + 1))
+    kind=${file##*.}
+    case "$kind" in
+        trace)
+            traces=$((traces + 1))
+            expect 0 "README trace block $blocks runs" bash -c "'$kiv_sim' '$file'"
+            expect_in "README trace block $blocks starts a run" "$out" "started=yes"
+            [ -z "$err" ] || expect_fail "README trace block $blocks: kiv-sim said: ${err:0:300}"
+            ;;
+        sh)
+            previous_output=""
+            while IFS= read -r line; do
+                line=${line%%#*}
+                line=$(printf '%s' "$line" | sed 's/[[:space:]]*$//')
+                [ -n "$line" ] || continue
+                commands=$((commands + 1))
+                case "$line" in
+                    "./kiv -n "*) expect 0 "README: $line" "$root/kiv" ${line#./kiv} ;;
+                    ./kiv*) expect 0 "README: $line" "$root/kiv" -n ${line#./kiv} ;;
+                    *) expect 0 "README: $line" bash -c "cd '$work' && $line" ;;
+                esac
+                previous_output+="$out"$'\n'
+            done <"$file"
+            ;;
+        output)
+            outputs=$((outputs + 1))
+            if [ "$previous_output" = "$(cat "$file")"$'\n' ]; then
+                expect_passes=$((expect_passes + 1))
+            else
+                expect_fail "README output block $blocks differs from what its commands printed" \
+                    "printed: ${previous_output:0:400}" "README:  $(head -c 400 "$file")"
+            fi
+            ;;
+        none)
+            case "$(head -n 1 "$file")" in
+                "> tiltprobe") ;;                              # tiltprobe_test
+                "$ wine64 build/win64/bin/nelvix-list.exe") ;; # nelvix_list_test
+                *) expect_fail "README block $blocks has no kind and no Wine test runs it: $(head -n 1 "$file")" ;;
+            esac
+            ;;
+        text) ;;
+        *) expect_fail "README block $blocks has the kind '$kind', which this test does not know" ;;
+    esac
+done
+[ "$traces" -ge 1 ] && [ "$commands" -ge 5 ] && [ "$outputs" -ge 1 ] ||
+    expect_fail "too few examples found: $traces traces, $commands commands, $outputs outputs"
+[ -s "$work/run.svg" ] || expect_fail "the README's --svg example wrote no run.svg"
+expect_done

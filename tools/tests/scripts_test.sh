@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The project's scripts as a user calls them: every command line is checked before anything runs, an
+# unknown word is an error with exit code 2, --help exits 0; and the Wine harness's own rules (the lock on a
+# prefix, a failed boot, process look-ups by prefix).
+#
+#   scripts_test.sh ROOT
+root=${1:?usage: scripts_test.sh ROOT}
+. "$root/tools/tests/expect.sh"
+escape=$'\e]0;owned\a\e[2J'
+
+# expect_usage_error SCRIPT ARGS...: exit code 2, the script's name and its usage on standard error, and no
+# byte of the arguments that could act on the terminal.
+expect_usage_error() {
+    local script=$1
+    shift
+    expect 2 "$(basename "$script") $*" "$script" "$@"
+    expect_in "$(basename "$script") $*: says so" "$err" "$(basename "$script"): "
+    expect_in "$(basename "$script") $*: shows the usage" "$err" "usage:"
+    expect_not_in "$(basename "$script") $*: raw escape" "$err" $'\e'
+}
+expect_help() {
+    local script=$1
+    expect 0 "$(basename "$script") --help" "$script" --help
+    expect_in "$(basename "$script") --help: usage" "$out" "usage:"
+    expect 0 "$(basename "$script") -h" "$script" -h
+}
+
+kiv="$root/kiv"
+expect_help "$kiv"
+expect 0 "./kiv help" "$kiv" help
+for args in "" "bogus" "--bogus" "format --check" "format check extra" "format x" "build bogus" "build native x" \
+    "test x" "run --keep" "bench 1" "deps now" "-n" "-n bogus" "fuzz abc" "fuzz 0" "fuzz -5" "fuzz 10 20" \
+    "fuzz 9999999" "$escape"; do
+    # shellcheck disable=SC2086
+    expect_usage_error "$kiv" $args
+done
+expect_usage_error "$kiv" "$(printf 'x%.0s' {1..5000})"
+expect_in "./kiv: a long word is cut" "$err" "xxx..."
+expect 0 "./kiv -n test" "$kiv" -n test
+expect_in "./kiv -n test says what it would run" "$out" "would run: test"
+expect 0 "./kiv --dry-run build native win64" "$kiv" --dry-run build native win64
+expect 0 "./kiv -n format check" "$kiv" -n format check
+expect 0 "./kiv -n fuzz" "$kiv" -n fuzz
+expect 0 "./kiv -n fuzz 60" "$kiv" -n fuzz 60
+expect_in "./kiv -n fuzz 60 says what it would run" "$out" "would run: fuzz 60"
+
+# ./kiv format with a word it does not know must not reformat: a copy of the project's scripts in a
+# repository of its own, with one badly formatted file.
+repo="$expect_dir/repo"
+mkdir -p "$repo/tools"
+cp "$kiv" "$root/.clang-format" "$repo/"
+cp "$root/tools/cli.sh" "$root/tools/wine-env.sh" "$repo/tools/"
+printf 'int  main( ) {return 0 ;}\n' >"$repo/bad.cpp"
+git -C "$repo" init -q && git -C "$repo" add -A
+expect 2 "format --check in a repository" "$repo/kiv" format --check
+expect 1 "format check finds the bad file" "$repo/kiv" format check
+[ "$(cat "$repo/bad.cpp")" = 'int  main( ) {return 0 ;}' ] || expect_fail "./kiv format --check or check reformatted"
+expect 0 "format reformats" "$repo/kiv" format
+[ "$(cat "$repo/bad.cpp")" != 'int  main( ) {return 0 ;}' ] || expect_fail "./kiv format did not reformat"
+
+# ./kiv build configures a build folder afresh when its preset changed, not only when it has no cache: a
+# small project with the project's scripts and one preset.
+project="$expect_dir/project"
+mkdir -p "$project/tools" "$project/cmake"
+cp "$kiv" "$project/"
+cp "$root/tools/cli.sh" "$root/tools/wine-env.sh" "$project/tools/"
+printf 'cmake_minimum_required(VERSION 3.23)\nproject(P LANGUAGES NONE)\nset(FLAVOUR "" CACHE STRING "")\n' \
+    >"$project/CMakeLists.txt"
+printf '# no toolchain of its own\n' >"$project/cmake/toolchain-none.cmake"
+preset() {
+    printf '{"version": 4, "configurePresets": [{"name": "native", "generator": "Ninja",
+        "binaryDir": "${sourceDir}/build/native", "cacheVariables": {"FLAVOUR": "%s"}}],
+        "buildPresets": [{"name": "native", "configurePreset": "native"}]}\n' "$1" >"$project/CMakePresets.json"
+}
+flavour() { sed -n 's/^FLAVOUR:STRING=//p' "$project/build/native/CMakeCache.txt"; }
+preset first
+expect 0 "./kiv build native in a new folder" "$project/kiv" build native
+[ "$(flavour)" = first ] || expect_fail "the first configure did not take the preset's value: $(flavour)"
+preset second
+expect 0 "./kiv build native after the preset changed" "$project/kiv" build native
+expect_in "says why it configures again" "$err" "configure native afresh: its preset or toolchain changed"
+[ "$(flavour)" = second ] || expect_fail "the changed preset did not reach the build folder: $(flavour)"
+expect 0 "./kiv build native with nothing changed" "$project/kiv" build native
+expect_not_in "configures only after a change" "$err" "afresh"
+
+suite="$root/tools/suite-run"
+expect_help "$suite"
+for args in "--bogus" "--keep" "--keep abc" "--keep -1" "--keep 1 extra" "--keep 99999999" "$escape"; do
+    # shellcheck disable=SC2086
+    expect_usage_error "$suite" $args
+done
+expect_in "suite-run --keep abc names the word" "$(
+    "$suite" --keep abc 2>&1 >/dev/null
+)" "--keep takes a whole number of seconds, not abc"
+
+bench="$root/tools/bench/engine-bench"
+expect_help "$bench"
+expect_usage_error "$bench" --fast
+expect_usage_error "$bench" 1
+expect 2 "engine-bench with a bad idle time" env KIV_BENCH_IDLE_SECONDS=abc "$bench"
+expect_in "engine-bench names the idle time" "$err" "KIV_BENCH_IDLE_SECONDS takes a whole number"
+
+expect_help "$root/tools/wine-run"
+expect_usage_error "$root/tools/wine-run"
+
+checkpe="$root/tools/check-pe"
+expect_help "$checkpe"
+expect_usage_error "$checkpe"
+expect_usage_error "$checkpe" --bogus
+expect_usage_error "$checkpe" "$expect_dir" "$expect_dir"
+expect 2 "check-pe on a missing folder" "$checkpe" "$expect_dir/no such folder"
+
+icon="$root/engine/win32/res/make_icon.py"
+expect 0 "make_icon.py --help" python3 "$icon" --help
+expect 2 "make_icon.py with two files" python3 "$icon" "$expect_dir/a.ico" "$expect_dir/b.ico"
+expect 2 "make_icon.py --bogus" python3 "$icon" --bogus
+[ ! -e "$expect_dir/a.ico" ] || expect_fail "make_icon.py wrote although its command line was refused"
+expect 1 "make_icon.py to a full device" python3 "$icon" /dev/full
+expect_in "make_icon.py says why" "$err" "cannot write '/dev/full': No space left on device"
+expect 0 "make_icon.py" python3 "$icon" "$expect_dir/KivScroll.ico"
+cmp -s "$expect_dir/KivScroll.ico" "$root/engine/win32/res/KivScroll.ico" ||
+    expect_fail "make_icon.py no longer draws the icon that is kept in the tree"
+
+expect 0 ".ci/run --help" "$root/.ci/run" --help
+expect 2 ".ci/run with an argument" "$root/.ci/run" extra
+
+# The Wine harness. kiv_wine_up refuses a prefix that another run holds, without starting anything.
+prefix="$expect_dir/wineprefix"
+expect 2 "kiv_wine_up without a prefix" bash -c ". '$root/tools/wine-env.sh'; kiv_wine_up"
+exec {held}>>"$prefix.lock"
+flock -n "$held"
+expect 1 "kiv_wine_up on a prefix another run holds" bash -c ". '$root/tools/wine-env.sh'; kiv_wine_up '$prefix'"
+expect_in "kiv_wine_up names the holder" "$err" "another run is using the Wine prefix $prefix"
+exec {held}>&-
+[ ! -e "$prefix" ] || expect_fail "the refused run touched the prefix"
+
+# A boot that fails leaves no prefix that counts as booted, and no display behind.
+expect 1 "kiv_wine_up with a failing wineboot" bash -c "
+    . '$root/tools/wine-env.sh'
+    kiv_wine=false kiv_wineserver=true
+    kiv_wine_up '$prefix'"
+expect_in "the failed boot is reported" "$err" "booting the Wine prefix $prefix failed"
+[ ! -e "$prefix/.kiv-booted" ] || expect_fail "a failed boot marked the prefix as booted"
+
+# Process look-ups see the run's own prefix only.
+WINEPREFIX="$prefix" sleep 30 &
+mine=$!
+WINEPREFIX="$prefix-other" sleep 30 &
+other=$!
+expect 0 "kiv_wine_processes" bash -c ". '$root/tools/wine-env.sh'; WINEPREFIX='$prefix' kiv_wine_processes"
+expect_in "kiv_wine_processes lists the run's process" "$out" "$mine sleep 30"
+expect_not_in "kiv_wine_processes leaves another prefix's process" "$out" "$other sleep"
+kill "$mine" "$other"
+
+expect_done
