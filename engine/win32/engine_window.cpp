@@ -10,7 +10,6 @@ namespace kiv::engine::win32 {
 namespace {
 
 constexpr UINT kQuietTimeMs = static_cast<UINT>(kQuietTimeUs / 1000);
-constexpr UINT kEndSessionCloseApp = ENDSESSION_CLOSEAPP;
 constexpr std::size_t kMouseReportSize = offsetof(RAWINPUT, data) + sizeof(RAWMOUSE);
 constexpr std::size_t kKeyboardReportSize = offsetof(RAWINPUT, data) + sizeof(RAWKEYBOARD);
 
@@ -77,21 +76,8 @@ LRESULT EngineWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     }
 }
 
-LRESULT EngineWindow::onDestroy() noexcept {
-    PostQuitMessage(0);
-    return 0;
-}
-
 LRESULT EngineWindow::onSize() noexcept {
     UpdateWindow(hwnd());
-    return 0;
-}
-
-LRESULT EngineWindow::onPaint() noexcept {
-    // Nothing is drawn; validating the window keeps the system from asking again.
-    PAINTSTRUCT paint;
-    BeginPaint(hwnd(), &paint);
-    EndPaint(hwnd(), &paint);
     return 0;
 }
 
@@ -101,30 +87,7 @@ LRESULT EngineWindow::onClose() noexcept {
     return 0;
 }
 
-LRESULT EngineWindow::onEndSession(UINT msg, WPARAM wp, LPARAM lp) noexcept {
-    // A restart request that names this program is acknowledged and otherwise ignored; the end of the session
-    // itself takes the default course.
-    if (lp == static_cast<LPARAM>(kEndSessionCloseApp)) return 1;
-    return defaultProcedure(msg, wp, lp);
-}
-
-LRESULT EngineWindow::onInput(WPARAM wp, LPARAM lp) noexcept {
-    switch (reader_.read(reinterpret_cast<HRAWINPUT>(lp))) {
-        case win::RawInputReader::Result::NoBuffer:
-            return 0;  // no memory for the record: at once, without default processing
-        case win::RawInputReader::Result::Unreadable:
-            return defaultProcedure(WM_INPUT, wp, lp);
-        case win::RawInputReader::Result::Read:
-            break;
-    }
-    const RAWINPUT& input = reader_.record();
-    char name[win::kDeviceNameChars];
-    const std::span<char> deviceName = win::deviceNameOf(input.header.hDevice, name, rawInput_);
-    handleRawReport(input, reader_.size(), std::string_view(deviceName.data(), deviceName.size()));
-    return defaultProcedure(WM_INPUT, wp, lp);
-}
-
-void EngineWindow::handleRawReport(const RAWINPUT& input, UINT size, std::string_view deviceName) noexcept {
+void EngineWindow::onRawRecord(const RAWINPUT& input, UINT size, std::span<char> deviceName) noexcept {
     // A report shorter than its type's record would be read past its end; it is skipped like an unreadable
     // one.
     switch (input.header.dwType) {
@@ -134,7 +97,7 @@ void EngineWindow::handleRawReport(const RAWINPUT& input, UINT size, std::string
             return;
         case RIM_TYPEMOUSE:
             if (size < kMouseReportSize) return;
-            handleMouseReport(input.data.mouse, deviceName);
+            handleMouseReport(input.data.mouse, std::string_view(deviceName.data(), deviceName.size()));
             return;
         default:
             return;

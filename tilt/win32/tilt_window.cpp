@@ -68,50 +68,13 @@ LRESULT TiltWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     }
 }
 
-LRESULT TiltWindow::onDestroy() noexcept {
-    PostQuitMessage(0);
-    return 0;
-}
-
-LRESULT TiltWindow::onPaint() noexcept {
-    // Nothing is drawn; validating the window keeps the system from asking again.
-    PAINTSTRUCT paint;
-    BeginPaint(hwnd(), &paint);
-    EndPaint(hwnd(), &paint);
-    return 0;
-}
-
-LRESULT TiltWindow::onEndSession(UINT msg, WPARAM wp, LPARAM lp) noexcept {
-    // A restart request that names this program is acknowledged at once; the end of the session itself takes
-    // the default course, and the engine agrees to end.
-    if (lp == static_cast<LPARAM>(ENDSESSION_CLOSEAPP)) return 1;
-    return defaultProcedure(msg, wp, lp);
-}
-
 LRESULT TiltWindow::onSettingChange(WPARAM wp, LPARAM lp) noexcept {
     // Whatever setting changed: reading the one that counts is cheaper than telling which one it was.
     repeatCount_ = readRepeatCount();
     return defaultProcedure(WM_WININICHANGE, wp, lp);
 }
 
-LRESULT TiltWindow::onInput(WPARAM wp, LPARAM lp) noexcept {
-    switch (reader_.read(reinterpret_cast<HRAWINPUT>(lp))) {
-        case win::RawInputReader::Result::NoBuffer:
-            return 0;
-        case win::RawInputReader::Result::Unreadable:
-            return defaultProcedure(WM_INPUT, wp, lp);
-        case win::RawInputReader::Result::Read:
-            break;
-    }
-    const RAWINPUT& input = reader_.record();
-    char name[win::kDeviceNameChars];
-    std::span<char> deviceName;
-    if (input.header.dwType == RIM_TYPEMOUSE) deviceName = win::deviceNameOf(input.header.hDevice, name);
-    handleRawRecord(input, reader_.size(), deviceName);
-    return defaultProcedure(WM_INPUT, wp, lp);
-}
-
-void TiltWindow::handleRawRecord(const RAWINPUT& input, UINT size, std::span<char> deviceName) noexcept {
+void TiltWindow::onRawRecord(const RAWINPUT& input, UINT size, std::span<char> deviceName) noexcept {
     // A record shorter than a mouse record would be read past its end; it is dropped like an unreadable one.
     if (input.header.dwType != RIM_TYPEMOUSE || size < offsetof(RAWINPUT, data) + sizeof(RAWMOUSE)) return;
     const MouseRecord record{input.header.dwType, input.data.mouse.usButtonFlags,

@@ -10,8 +10,7 @@
 
 #include "tilt/tilt_delivery.h"
 #include "tilt/tilt_input.h"
-#include "win/raw_input.h"
-#include "win/window_base.h"
+#include "win/input_window.h"
 
 namespace kiv::tilt::win32 {
 
@@ -21,7 +20,7 @@ inline constexpr char kTiltWindowTitle[] = "ORVA_MOU_HW4E31";
 inline constexpr char kCoexistingClass[] = "PLX4E08_MOUSE_HSCROLL";
 inline constexpr char kCoexistingTitle[] = "PLX4E08_MOUSE";
 
-class TiltWindow : public win::WindowBase {
+class TiltWindow : public win::InputWindow {
   public:
     // devices: the ids of the mice whose tilts are delivered.
     TiltWindow(WindowView& view, TiltActions& actions,
@@ -35,9 +34,8 @@ class TiltWindow : public win::WindowBase {
     void registerRawInput() noexcept;
 
     // The road of one raw record after it has been read from the system: the WM_INPUT handler calls it, and
-    // so does the test driver. size is the number of bytes read; deviceName is the interface name of a mouse
-    // record's device, empty where it could not be read. The name is upper-cased in place.
-    void handleRawRecord(const RAWINPUT& input, UINT size, std::span<char> deviceName) noexcept;
+    // so does the test driver. The device name is upper-cased in place.
+    void onRawRecord(const RAWINPUT& input, UINT size, std::span<char> deviceName) noexcept override;
 
   protected:
     LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept override;
@@ -45,11 +43,7 @@ class TiltWindow : public win::WindowBase {
     virtual void onDelivered(const TiltOutcome&) noexcept {}
 
   private:
-    LRESULT onDestroy() noexcept;
-    LRESULT onPaint() noexcept;
-    LRESULT onEndSession(UINT msg, WPARAM wp, LPARAM lp) noexcept;
     LRESULT onSettingChange(WPARAM wp, LPARAM lp) noexcept;
-    LRESULT onInput(WPARAM wp, LPARAM lp) noexcept;
 
     void deliver(TiltDirection direction) noexcept;
 
@@ -58,7 +52,6 @@ class TiltWindow : public win::WindowBase {
     std::span<const std::string_view> devices_;
     DeliveryState state_;
     std::int32_t repeatCount_ = 0;
-    win::RawInputReader reader_;
 };
 
 // The system's horizontal-wheel scroll-characters setting; 0 when it cannot be read.

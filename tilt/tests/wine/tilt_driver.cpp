@@ -79,7 +79,7 @@ class DriverWindow final : public TiltWindow {
             input.data.mouse.usButtonData = entries[i].buttonData;
             char name[kRecordNameChars + 1] = {};
             std::memcpy(name, entries[i].deviceName, kRecordNameChars);
-            handleRawRecord(input, sizeof input, {name, std::strlen(name)});
+            onRawRecord(input, sizeof input, {name, std::strlen(name)});
             publishJoins();
             driverLog->handled.fetch_add(1);
         }
