@@ -61,7 +61,8 @@ TEST_F(PanelTest, StartsHiddenRegisteredWithTheLibraryAndASecondStartChangesNoth
         EXPECT_EQ(exitCodeOf(second, 20s), std::optional<DWORD>(0)) << arguments;
         EXPECT_FALSE(recordedRegistration()) << "the second start registered a window";
     }
-    waitUntil([] { return false; }, 200ms);
+    // The second starts have ended, so whatever they posted is queued here: one pass takes it all.
+    EXPECT_TRUE(waitUntil([&] { return target.notifications >= 2; }));
     EXPECT_EQ(target.notifications, 2);
     EXPECT_EQ(FindWindowW(L"TKivUSBOptdeck", L"Optdeck"), window_);
     EXPECT_FALSE(IsWindowVisible(window_));
