@@ -22,6 +22,34 @@ namespace {
     if (n > 0) out.append(line, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1));
 }
 
+// The system's view as of one reading of the cursor: every look of the delivery, and the text the answer is
+// printed with, speak of the same point while the user moves the mouse.
+class HeldCursorView final : public WindowView {
+  public:
+    HeldCursorView(WindowView& view, Point cursor) noexcept : view_(view), cursor_(cursor) {}
+
+    Point cursorPos() override { return cursor_; }
+    WindowId windowAt(Point point) override { return view_.windowAt(point); }
+    std::string_view className(WindowId window, ClassNameBuffer& buffer) override {
+        return view_.className(window, buffer);
+    }
+    WindowId parent(WindowId window) override { return view_.parent(window); }
+    std::uint32_t style(WindowId window) override { return view_.style(window); }
+    Rect rect(WindowId window) override { return view_.rect(window); }
+    ThreadId threadOf(WindowId window) override { return view_.threadOf(window); }
+    ThreadId ownThread() override { return view_.ownThread(); }
+    bool joinInput(ThreadId thread) override { return view_.joinInput(thread); }
+    void leaveInput(ThreadId thread) override { view_.leaveInput(thread); }
+    WindowId focus() override { return view_.focus(); }
+    void forEachDescendant(WindowId window, DescendantVisitor& visitor) override {
+        view_.forEachDescendant(window, visitor);
+    }
+
+  private:
+    WindowView& view_;
+    const Point cursor_;
+};
+
 std::string handle(WindowId window) {
     std::string text;
     append(text, "0x%08" PRIXPTR, window);
@@ -189,9 +217,10 @@ std::optional<ProbeOptions> parseProbeArguments(std::span<const std::string_view
     return options;
 }
 
-ProbeAnswer probeTilt(WindowView& view, std::int32_t repeatCount) {
+ProbeAnswer probeTilt(WindowView& system, std::int32_t repeatCount) {
     ProbeAnswer probe;
-    const Point cursor = view.cursorPos();
+    const Point cursor = system.cursorPos();
+    HeldCursorView view(system, cursor);
     append(probe.cursor, "cursor at (%d, %d); horizontal scroll characters: %d\n", cursor.x, cursor.y,
            repeatCount);
 

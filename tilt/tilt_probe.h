@@ -32,8 +32,9 @@ struct ProbeAnswer {
 };
 
 // One dry run of a tilt to the right with the given repeat count, from a state as fresh as the engine's at
-// its start. The input of the window's thread is joined for the run, as the engine does.
-ProbeAnswer probeTilt(WindowView& view, std::int32_t repeatCount);
+// its start. The input of the window's thread is joined for the run, as the engine does. The cursor is read
+// once: the whole answer is for the point it names, even while the mouse moves.
+ProbeAnswer probeTilt(WindowView& system, std::int32_t repeatCount);
 
 // --watch: which answers to print.
 class ProbeWatch {

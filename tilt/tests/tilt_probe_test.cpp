@@ -161,6 +161,20 @@ TEST_F(Probe, EachProbeStartsFromAFreshState) {
     EXPECT_EQ(probe(), first);
 }
 
+TEST_F(Probe, TheAnswerIsForThePointItPrintsWhileTheCursorMoves) {
+    const WindowId document = desk.add("MSWinPub", frame, 0, {0, 0, 600, 500});  // 0x102
+    desk.setFocus(kTargetThread, document);
+    desk.add("OIS Collection Window", frame, 0, {600, 0, 1000, 800});  // 0x104
+    desk.setCursor({700, 300});
+    desk.moveCursorAfterNextRead({300, 300});
+    const std::string answer = probe();
+    EXPECT_EQ(answer.rfind("cursor at (700, 300); horizontal scroll characters: 3\n"
+                           "window under the cursor: 0x00000104 \"OIS Collection Window\"",
+                           0),
+              0u)
+        << answer;
+}
+
 TEST(ProbeWatch, PrintsTheFirstAnswerAndEveryChangeButNotACursorMoveAlone) {
     ProbeWatch watch;
     EXPECT_TRUE(watch.changed({"cursor at (1, 1)\n", "A\n"}));

@@ -1,6 +1,7 @@
 #include "window_model.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kiv::tilt::testing {
 
@@ -85,7 +86,9 @@ void WindowModel::walk(const std::vector<WindowId>& layer, DescendantVisitor& vi
 
 Point WindowModel::cursorPos() {
     query();
-    return cursor_;
+    const Point at = cursor_;
+    if (movesTo_) cursor_ = *std::exchange(movesTo_, std::nullopt);
+    return at;
 }
 
 WindowId WindowModel::windowAt(Point point) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -35,6 +36,8 @@ class WindowModel final : public WindowView {
     Window& window(WindowId id) { return windows_.at(indexOf(id)); }
 
     void setCursor(Point at) noexcept { cursor_ = at; }
+    // The user moves the mouse: the cursor is read once more where it is, then it is at `to`.
+    void moveCursorAfterNextRead(Point to) noexcept { movesTo_ = to; }
     void setFocus(ThreadId thread, WindowId window);
     void refuseJoins(bool refuse) noexcept { refuseJoins_ = refuse; }
     // Makes the n-th query from now on throw (counting from 1); 0 never.
@@ -74,6 +77,7 @@ class WindowModel final : public WindowView {
     std::vector<WindowId> topLevel_;  // in the order added
     std::vector<std::pair<ThreadId, WindowId>> focus_;
     Point cursor_;
+    std::optional<Point> movesTo_;
     ThreadId joined_ = 0;
     bool refuseJoins_ = false;
     int throwIn_ = 0;
