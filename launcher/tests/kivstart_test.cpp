@@ -20,6 +20,7 @@
 #include "win/handles.h"
 #include "win/module_path.h"
 #include "win/testing/message_box.h"
+#include "win/testing/start_process.h"
 
 namespace fs = std::filesystem;
 using namespace kiv::launcher;
@@ -180,9 +181,13 @@ LauncherRun runLauncher(const fs::path& program, const fs::path& currentFolder,
     const auto startedAt = std::chrono::steady_clock::now();
     const bool started =
         startWith == StartWith::CreateProcess
-            ? CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                             DEBUG_ONLY_THIS_PROCESS, nullptr, currentFolder.c_str(), &startup,
-                             &created) != FALSE
+            ? kiv::win::testing::startProcess("KivStart.exe",
+                                              [&] {
+                                                  return CreateProcessW(
+                                                      program.c_str(), commandLine.data(), nullptr, nullptr,
+                                                      FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
+                                                      currentFolder.c_str(), &startup, &created);
+                                              })
             : createDebuggeeNatively(program, commandLine, currentFolder, titleText, created);
     if (!started) {
         ADD_FAILURE() << "the launcher could not be started: " << GetLastError();

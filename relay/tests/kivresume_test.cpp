@@ -13,6 +13,7 @@
 #include "relay/power_relay.h"
 #include "win/handles.h"
 #include "win/module_path.h"
+#include "win/testing/start_process.h"
 #include "win/testing/wait.h"
 #include "win/window_base.h"
 
@@ -81,8 +82,10 @@ RelayProcess startRelay() {
     PROCESS_INFORMATION created{};
     std::wstring commandLine = L"KivResume.exe";
     RelayProcess relay;
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &created)) {
+    if (!kiv::win::testing::startProcess("KivResume.exe", [&] {
+            return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &startup, &created);
+        })) {
         ADD_FAILURE() << "the relay could not be started: " << GetLastError();
         return relay;
     }

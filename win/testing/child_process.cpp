@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "start_process.h"
+
 namespace kiv::win::testing {
 
 std::string siblingProgram(const char* fileName) {
@@ -27,8 +29,10 @@ ChildProcess ChildProcess::startRaw(const std::string& program, const std::strin
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     ChildProcess child;
-    if (!CreateProcessA(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info))
+    if (!startProcess(line.c_str(), [&] {
+            return CreateProcessA(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &startup, &info);
+        }))
         return child;
     CloseHandle(info.hThread);
     child.process_.reset(info.hProcess);

@@ -8,6 +8,7 @@
 
 #include "test_support.h"
 #include "win/handles.h"
+#include "win/testing/start_process.h"
 
 using namespace kiv::nelvix::testing;
 
@@ -20,8 +21,10 @@ std::optional<DWORD> runHost(const std::wstring& scenario) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION created{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &created))
+    if (!kiv::win::testing::startProcess("nelvix_host.exe", [&] {
+            return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &startup, &created);
+        }))
         return std::nullopt;
     kiv::win::unique_handle process(created.hProcess);
     kiv::win::unique_handle thread(created.hThread);

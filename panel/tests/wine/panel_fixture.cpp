@@ -5,6 +5,7 @@
 #include "win/module_path.h"
 #include "win/registry.h"
 #include "win/testing/message_box.h"
+#include "win/testing/start_process.h"
 
 namespace fs = std::filesystem;
 
@@ -44,8 +45,10 @@ PanelProcess startPanel(const fs::path& folder, const std::wstring& arguments) {
     if (!arguments.empty()) commandLine += L" " + arguments;
     const fs::path program = folder / L"KivPanel.exe";
     PanelProcess panel;
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &created)) {
+    if (!kiv::win::testing::startProcess("KivPanel.exe", [&] {
+            return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  folder.c_str(), &startup, &created);
+        })) {
         ADD_FAILURE() << "the panel could not be started: " << GetLastError();
         return panel;
     }

@@ -11,6 +11,7 @@
 
 #include "tilt_test_support.h"
 #include "win/handles.h"
+#include "win/testing/start_process.h"
 
 using namespace kiv::tilt::testing;
 using kiv::win::unique_handle;
@@ -61,8 +62,10 @@ struct Probe {
         startup.hStdOutput = out.write.get();
         startup.hStdError = err.write.get();
         PROCESS_INFORMATION info{};
-        if (!CreateProcessA(kProbe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                            nullptr, &startup, &info))
+        if (!kiv::win::testing::startProcess(line.c_str(), [&] {
+                return CreateProcessA(kProbe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                      nullptr, nullptr, &startup, &info);
+            }))
             return false;
         CloseHandle(info.hThread);
         process.reset(info.hProcess);
