@@ -63,7 +63,11 @@ bool TrayIcon::hide() noexcept {
 
 void TrayIcon::onTaskbarCreated() noexcept {
     added_ = false;
-    if (wanted_) add();
+    if (!wanted_ || add()) return;
+    // Any program can broadcast the message: where the shell still has the icon, the add is refused as a
+    // duplicate, and the icon is still ours to change and to remove.
+    NOTIFYICONDATAW icon = data(NIF_ICON | NIF_TIP | NIF_SHOWTIP);
+    added_ = Shell_NotifyIconW(NIM_MODIFY, &icon) != FALSE;
 }
 
 }  // namespace kiv::win

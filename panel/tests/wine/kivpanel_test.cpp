@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <shellapi.h>
 
 #include <fstream>
 #include <iterator>
@@ -96,6 +97,40 @@ TEST_F(PanelTest, ReadyReportsLoadOnceASecondAfterTheLatestAndTheFirstLoadWrites
     // Not ready: the icon goes.
     post(0x0700);
     EXPECT_TRUE(waitUntil([] { return trayIconCount() == 0; }));
+}
+
+// The shell announces a fresh start with the broadcast "TaskbarCreated": an icon it lost comes back, one it
+// still has stays the panel's to remove; and the icon goes with the program.
+TEST_F(PanelTest, TheTrayIconOutlivesAShellRestartAndGoesWithTheProgram) {
+    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    start();
+    post(0x0600);
+    ASSERT_TRUE(waitUntil([] { return trayIconCount() == 1; }));
+
+    // A broadcast while the shell still has the icon (anyone may send it): one icon, and not-ready removes
+    // it.
+    post(taskbarCreated);
+    EXPECT_EQ(trayIconCount(), 1);
+    post(0x0700);
+    EXPECT_TRUE(waitUntil([] { return trayIconCount() == 0; })) << "the icon stayed after not-ready";
+
+    // A shell that lost the icon: it comes back with the broadcast.
+    post(0x0600);
+    ASSERT_TRUE(waitUntil([] { return trayIconCount() == 1; }));
+    NOTIFYICONDATAW lost{};
+    lost.cbSize = sizeof lost;
+    lost.hWnd = window_;
+    lost.uID = 1;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &lost));
+    ASSERT_TRUE(waitUntil([] { return trayIconCount() == 0; }));
+    post(taskbarCreated);
+    EXPECT_TRUE(waitUntil([] { return trayIconCount() == 1; }));
+
+    // The end of the program, as at the end of the session: no icon is left behind.
+    PostMessageW(window_, WM_QUIT, 0, 0);
+    ASSERT_TRUE(exitCodeOf(panel_, 10s));
+    EXPECT_TRUE(waitUntil([] { return trayIconCount() == 0; }));
+    panel_ = {};
 }
 
 TEST_F(PanelTest, NotReadySoonAfterReadyShowsNothingAndLoadsNothing) {
@@ -237,32 +272,51 @@ TEST_F(PanelTest, ClicksOnTheSwitchASliderAndTheResetButtonChangeTheRegistry) {
     clickTray({700, 700});
     ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
     const unsigned dpi = 96;
+    const POINT bar1Channel = screenPoint(window_, 195 + 170, 106 + 25, dpi);
+    const POINT bar2Channel = screenPoint(window_, 195 + 170, 156 + 25, dpi);
+    const POINT resetButton = screenPoint(window_, 198 + 10, 256 + 20, dpi);
+    const POINT resetLabel = screenPoint(window_, 229 + 50, 268 + 8, dpi);
 
-    // The slider's channel right of the thumb: one page, one position.
-    clickAt(screenPoint(window_, 195 + 170, 106 + 25, dpi));
+    // The slider's channel right of the thumb: one page, one position; the keyboard focus goes on to the
+    // off-screen button.
+    clickAt(bar1Channel);
     EXPECT_TRUE(waitUntil([] { return readSetting(L"Threshold") == 1u; }));
-    EXPECT_NE(GetFocus(), slider(0));
+    const HWND focusButton = FindWindowExW(window_, nullptr, L"Button", L"focus");
+    ASSERT_NE(focusButton, nullptr);
+    GUITHREADINFO input{};
+    input.cbSize = sizeof input;
+    EXPECT_TRUE(waitUntil([&] {
+        return GetGUIThreadInfo(GetWindowThreadProcessId(window_, nullptr), &input) &&
+               input.hwndFocus == focusButton;
+    })) << "the focus is on "
+        << input.hwndFocus << ", the slider is " << slider(0);
 
-    // The reset button (the label on it counts as the button).
-    clickAt(screenPoint(window_, 198 + 10, 256 + 20, dpi));
+    // The reset button, and the label on it, which counts as the button. A reset writes only what moved, bar3
+    // first: once bar1's 0 is stored, bar3 would have been.
+    clickAt(resetButton);
     EXPECT_TRUE(waitUntil([] { return readSetting(L"Threshold") == 0u; }));
-    writeSetting(L"Stop", 99);  // a reset writes only what moved: bar3 stays at 4
-    clickAt(screenPoint(window_, 229 + 50, 268 + 8, dpi));
-    waitUntil([] { return false; }, 300ms);
+    clickAt(bar1Channel);
+    EXPECT_TRUE(waitUntil([] { return readSetting(L"Threshold") == 1u; }));
+    writeSetting(L"Stop", 99);
+    clickAt(resetLabel);
+    EXPECT_TRUE(waitUntil([] { return readSetting(L"Threshold") == 0u; }));
     EXPECT_EQ(readSetting(L"Stop"), 99u);
 
-    // The switch: off, and the group greys out; the reset button then does nothing.
+    // bar2 one up; then the switch off, and the group greys out: neither bar2 nor the reset button moves
+    // anything. The clicks are handled in order, so once the switch is on again they have been.
+    clickAt(bar2Channel);
+    EXPECT_TRUE(waitUntil([] { return readSetting(L"Speed") == 4u; }));
     clickAt(screenPoint(window_, 244 + 16, 37 + 16, dpi));
     EXPECT_TRUE(waitUntil([] { return readSetting(L"Enabled") == 0u; }));
     EXPECT_TRUE(waitUntil([&] { return !IsWindowEnabled(slider(1)); }));
-    clickAt(screenPoint(window_, 195 + 170, 156 + 25, dpi));
-    clickAt(screenPoint(window_, 198 + 10, 256 + 20, dpi));
-    waitUntil([] { return false; }, 300ms);
-    EXPECT_EQ(readSetting(L"Speed"), 3u);
-    EXPECT_EQ(readSetting(L"Stop"), 99u);
-    // And on again.
+    clickAt(bar2Channel);
+    clickAt(resetButton);
     clickAt(screenPoint(window_, 243 + 16, 38 + 16, dpi));
     EXPECT_TRUE(waitUntil([] { return readSetting(L"Enabled") == 1u; }));
+    EXPECT_EQ(readSetting(L"Speed"), 4u);
+    EXPECT_EQ(readSetting(L"Threshold"), 0u);
+    EXPECT_EQ(readSetting(L"Stop"), 99u);
+    EXPECT_EQ(sliderPosition(1), 4);
 }
 
 TEST_F(PanelTest, AHelpIconOpensItsPopupAndEscClosesIt) {
