@@ -2,7 +2,9 @@
 # tools/check-pe on small images built here with the i686 toolchain: a folder that passes, and each fault
 # that must keep a program from being shipped (an import the lowest supported Windows lacks, an unlisted
 # import, a DLL that is not there or lacks the number, a manifest that claims other Windows versions or no
-# per-monitor DPI awareness v2, a program without manifest, a missing program, a 64-bit image).
+# per-monitor DPI awareness v2, a program without manifest, a missing program, a 64-bit image); and on copies
+# of the product, a library that exports its registration under another name and a program that binds it by
+# name.
 #
 #   check_pe_test.sh ROOT
 root=${1:?usage: check_pe_test.sh ROOT}
@@ -129,8 +131,28 @@ printf 'int main(void) { return 0; }\n' >wide.c
 x86_64-w64-mingw32-gcc wide.c -o wide.exe
 fails_with wide.exe "wide.exe is not a PE32 i386 image"
 
-# The product as built: every image of the i686 build, when there is one.
+# The product as built: every image of the i686 build, when there is one; and the suite's rules for the
+# library, on copies of that build with one image changed.
 if [ -d "$root/build/win32/bin" ]; then
     expect 0 "the i686 build passes" "$root/tools/check-pe" "$root/build/win32/bin"
+
+    # product_with FOLDER: a copy of the i686 build's images.
+    product_with() {
+        mkdir -p "$1"
+        cp "$root"/build/win32/bin/*.exe "$root"/build/win32/bin/*.dll "$1/"
+    }
+    product_with decorated
+    cp Nelvix.dll decorated/Nelvix.dll
+    expect 1 "a library that exports the decorated name" "$root/tools/check-pe" decorated
+    expect_in "names what it exports" "$err" \
+        "Nelvix.dll exports [#2 NelvixRegisterDevices@12], expected [#2 NelvixRegisterDevices]"
+
+    i686-w64-mingw32-dlltool -k --input-def nelvix.def --output-lib libnelvix-byname.a --dllname Nelvix.dll
+    program byname.exe good.manifest "$uses_nelvix" -lnelvix-byname
+    product_with by-name
+    cp byname.exe by-name/
+    expect 1 "a program that binds the library by name" "$root/tools/check-pe" by-name
+    expect_in "names the binding" "$err" \
+        "byname.exe binds Nelvix.dll as [NelvixRegisterDevices], expected number 2 alone, by number"
 fi
 expect_done

@@ -1,7 +1,9 @@
 // nelvix-bench (benchmark, not shipped): what the library costs a program under Wine. Measures the
 // process's heaps and handles across an idle time without the library, then registers for the virtual
 // mouse and measures them again together with the watcher thread's CPU time; then times registrations and
-// notification round trips. Prints one "name value" line each. Argument: the idle time in seconds (10).
+// notification round trips. Prints a table of the figures, each with its target and whether it is within
+// it ("-" where a figure has none), and a last line that says whether all are. Exit code 1 when the library
+// could not be measured. Argument: the idle time in seconds (10).
 #include <windows.h>
 
 #include <dbt.h>
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "test_support.h"
@@ -80,25 +83,48 @@ Idle measureIdle(int seconds, HANDLE watcherThread) {
             static_cast<long>(handlesAfter) - static_cast<long>(handlesBefore)};
 }
 
-void print(const char* name, const Idle& idle) {
-    std::printf("%s_heap_blocks_change %lld\n", name, idle.heapBlocks);
-    std::printf("%s_heap_bytes_change %lld\n", name, idle.heapBytes);
-    std::printf("%s_handles_change %ld\n", name, idle.handles);
+// The table: one row per figure, with its target and the verdict.
+class Table {
+  public:
+    void row(const char* what, const std::string& measured, const char* target = "", int within = -1) {
+        const char* verdict = within < 0 ? "-" : within ? "ok" : "MISSED";
+        if (within == 0) ++missed_;
+        std::printf("%-68s %10s  %-8s %s\n", what, measured.c_str(), target, verdict);
+    }
+    // Heap blocks, heap bytes and handles of one idle time, each held to no change when `target` is set.
+    void idleRows(const char* when, const Idle& idle, bool target) {
+        const std::string what = std::string("  ") + when;
+        row((what + ": heap blocks").c_str(), std::to_string(idle.heapBlocks), target ? "+0" : "",
+            target ? idle.heapBlocks == 0 : -1);
+        row((what + ": heap bytes").c_str(), std::to_string(idle.heapBytes), target ? "+0" : "",
+            target ? idle.heapBytes == 0 : -1);
+        row((what + ": handles").c_str(), std::to_string(idle.handles), target ? "+0" : "",
+            target ? idle.handles == 0 : -1);
+    }
+    int missed() const { return missed_; }
+
+  private:
+    int missed_ = 0;
+};
+
+std::string fixed(double value, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
-    std::printf("idle_seconds %d\n", idleSeconds);
     TargetWindow target;
     // The same wait without the library: what the process and the measurement change by themselves.
-    print("baseline_idle", measureIdle(idleSeconds, nullptr));
+    const Idle baseline = measureIdle(idleSeconds, nullptr);
 
     HMODULE module = LoadLibraryW((buildFolder() + L"\\Nelvix.dll").c_str());
     auto registerDevices = module ? exportNumberTwo(module) : nullptr;
     if (!registerDevices || registerDevices(target.hwnd(), &kVirtualMouse, 1) != 0) {
-        std::puts("error the-library-did-not-register");
+        std::fputs("nelvix-bench: the library did not register\n", stderr);
         return 1;
     }
     target.take();
@@ -108,10 +134,8 @@ int main(int argc, char** argv) {
 
     // Right after the registration the system's own notification machinery settles in the process (under
     // Wine a handful of small blocks); after that the watcher only waits for a notification.
-    print("first_2s", measureIdle(2, thread));
+    const Idle settling = measureIdle(2, thread);
     const Idle idle = measureIdle(idleSeconds, thread);
-    std::printf("registered_idle_watcher_cpu_ms %.1f\n", idle.watcherCpuMs);
-    print("registered_idle", idle);
     // Event costs: a registration (enumerates and posts), a removal, an arrival (enumerates again).
     const std::wstring path = interfacePath(kVirtualMouse.vendorId, kVirtualMouse.productId);
     std::vector<double> registrations, removals, arrivals;
@@ -133,12 +157,25 @@ int main(int argc, char** argv) {
         arrivals.push_back(us(Clock::now() - start));
         target.take();
     }
-    std::printf("registration_median_us %.0f\n", medianUs(registrations));
-    std::printf("removal_median_us %.0f\n", medianUs(removals));
-    std::printf("arrival_median_us %.0f\n", medianUs(arrivals));
-
     registerDevices(target.hwnd(), nullptr, 0);
     if (thread) CloseHandle(thread);
     FreeLibrary(module);
+
+    Table table;
+    std::printf("%-68s %10s  %-8s %s\n", "Nelvix under Wine, registered for the virtual mouse", "measured",
+                "target", "within");
+    const std::string seconds = std::to_string(idleSeconds) + " s";
+    table.row(("the watcher thread's CPU time over " + seconds + " without device changes (ms)").c_str(),
+              fixed(idle.watcherCpuMs, 1), "0", idle.watcherCpuMs == 0);
+    table.idleRows(("the process over those " + seconds).c_str(), idle, true);
+    table.idleRows(("the same " + seconds + " before the library was loaded").c_str(), baseline, false);
+    table.idleRows("the first 2 s after the registration", settling, false);
+    table.row("one registration, median of 50 (ms)", fixed(medianUs(registrations) / 1000, 2));
+    table.row("one removal notification, median of 50 (ms)", fixed(medianUs(removals) / 1000, 2));
+    table.row("one arrival notification, median of 50 (ms)", fixed(medianUs(arrivals) / 1000, 2));
+    if (table.missed() == 0)
+        std::puts("all within target");
+    else
+        std::printf("OUTSIDE TARGET: %d figures\n", table.missed());
     return 0;
 }
