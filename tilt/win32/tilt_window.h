@@ -22,10 +22,12 @@ inline constexpr char kCoexistingTitle[] = "PLX4E08_MOUSE";
 
 class TiltWindow : public win::InputWindow {
   public:
-    // devices: the ids of the mice whose tilts are delivered.
+    // devices: the ids of the mice whose tilts are delivered; source: the system's raw-input reads, or a test
+    // program's stand-in for them.
     TiltWindow(WindowView& view, TiltActions& actions,
-               std::span<const std::string_view> devices = kSupportedDevices) noexcept
-        : view_(view), actions_(actions), devices_(devices) {}
+               std::span<const std::string_view> devices = kSupportedDevices,
+               win::RawInputSource& source = win::systemRawInput()) noexcept
+        : InputWindow(source), view_(view), actions_(actions), devices_(devices) {}
 
     // Registers the class and creates the window, hidden for good.
     bool create() noexcept;
@@ -33,8 +35,8 @@ class TiltWindow : public win::InputWindow {
     // refuses.
     void registerRawInput() noexcept;
 
-    // The road of one raw record after it has been read from the system: the WM_INPUT handler calls it, and
-    // so does the test driver. The device name is upper-cased in place.
+    // The road of one raw record after it has been read from the system, as the WM_INPUT handler calls it.
+    // The device name is upper-cased in place.
     void onRawRecord(const RAWINPUT& input, UINT size, std::span<char> deviceName) noexcept override;
 
   protected:

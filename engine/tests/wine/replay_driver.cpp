@@ -15,6 +15,7 @@
 #include "engine/win32/engine_process.h"
 #include "replay_protocol.h"
 #include "shared_memory.h"
+#include "win/testing/played_input.h"
 
 using namespace kiv::engine;
 using namespace kiv::engine::win32;
@@ -86,50 +87,7 @@ LogObserver& observer = *new LogObserver;
 
 constexpr std::int64_t kPlaybackLeadUs = 30000;
 
-// The system's raw-input reads, answered from the trace entry being played and passed on to the system for
-// every other record (real input).
-class PlayedInput final : public kiv::win::RawInputSource {
-  public:
-    // Stand for a record and a device of the system while an entry is played; never handed out by it.
-    inline static const auto kRecord = reinterpret_cast<HRAWINPUT>(std::uintptr_t{0x4B495200});
-    inline static const auto kDevice = reinterpret_cast<HANDLE>(std::uintptr_t{0x4B495201});
-
-    void play(const RAWINPUT* record, const char* name) noexcept {
-        record_ = record;
-        name_ = name;
-    }
-
-    // GetRawInputData for the played record: its size first, then the record, as the system answers.
-    UINT readData(HRAWINPUT input, void* data, UINT* size) noexcept override {
-        if (!record_ || input != kRecord) return RawInputSource::readData(input, data, size);
-        const UINT recordSize = record_->header.dwSize;
-        if (!data) {
-            *size = recordSize;
-            return 0;
-        }
-        if (*size < recordSize) return static_cast<UINT>(-1);
-        std::memcpy(data, record_, std::min<UINT>(recordSize, sizeof *record_));
-        return recordSize;
-    }
-
-    // GetRawInputDeviceInfoA for the played record's device: the name with its terminator if it fits, else
-    // -1 and the size it needs, as the system answers; an empty name is a device without one.
-    UINT readDeviceName(HANDLE device, char* name, UINT* chars) noexcept override {
-        if (!record_ || device != kDevice) return RawInputSource::readDeviceName(device, name, chars);
-        const std::size_t length = std::strlen(name_);
-        if (length == 0) return static_cast<UINT>(-1);
-        if (*chars < length + 1) {
-            *chars = static_cast<UINT>(length + 1);
-            return static_cast<UINT>(-1);
-        }
-        std::memcpy(name, name_, length + 1);
-        return static_cast<UINT>(length + 1);
-    }
-
-  private:
-    const RAWINPUT* record_ = nullptr;
-    const char* name_ = "";
-};
+using kiv::win::testing::PlayedInput;
 
 class ReplayWindow final : public EngineWindow {
   public:

@@ -75,7 +75,7 @@ inline void fixtureLogName(DWORD pid, char (&name)[64]) {
 }
 
 // The test driver: WM_COPYDATA to its engine window with this dwData carries an array of RecordEntry, each
-// handled in turn on the road a record takes after GetRawInputData.
+// handed in turn to the window's WM_INPUT handling, which reads it and its device's name as the system's.
 inline constexpr ULONG_PTR kRecordCopyData = 0x4B495452;
 // Sent to the driver's engine window: SPI_SETWHEELSCROLLCHARS to wParam inside the driver, broadcast to
 // nobody.
@@ -86,6 +86,7 @@ struct RecordEntry {
     std::uint32_t type = RIM_TYPEMOUSE;
     std::uint16_t buttonFlags = 0;
     std::uint16_t buttonData = 0;
+    std::uint32_t recordSize = 0;  // the size the system gives for the record; 0: a whole RAWINPUT
     char deviceName[kRecordNameChars] = {};
 };
 

@@ -260,6 +260,29 @@ TEST_F(TiltRecords, OtherRecordsChangeNothing) {
     EXPECT_EQ(fixture.settle(), times(3, {scroll(fixture.window(grid), SB_LINERIGHT)}));
 }
 
+// What the window reads of a record: a tilt of the supported mouse in a record the system gives shorter than
+// a mouse record, or one whose device name does not fit in 255 characters, is dropped; 255 characters fit.
+TEST_F(TiltRecords, ShortRecordsAndOverlongNamesAreDropped) {
+    auto named = [](std::size_t length) {
+        std::string name(kSupportedMouse);
+        name.resize(length, '0');
+        return name;
+    };
+    const std::string longest = named(255), tooLong = named(256);
+    RecordEntry shortOfAMouseRecord = mouseRecord(120);
+    shortOfAMouseRecord.recordSize = sizeof(RAWINPUTHEADER) + sizeof(RAWMOUSE) - 1;
+    RecordEntry shortOfAHeader = mouseRecord(120);
+    shortOfAHeader.recordSize = sizeof(RAWINPUTHEADER) - 1;
+    ASSERT_TRUE(driver.send({shortOfAMouseRecord, shortOfAHeader, mouseRecord(120, tooLong.c_str())}));
+    EXPECT_EQ(driver.log().handled.load(), 3u);
+    EXPECT_EQ(deliveries(), 0u);
+    EXPECT_TRUE(fixture.settle().empty());
+
+    ASSERT_TRUE(driver.send({mouseRecord(120, longest.c_str())}));
+    EXPECT_EQ(deliveries(), 1u);
+    EXPECT_EQ(fixture.settle(), times(3, {scroll(fixture.window(grid), SB_LINERIGHT)}));
+}
+
 TEST_F(TiltRecords, BlockedWindowsGetNothingWithoutAJoinAndAnEditFocusIsLeftAgain) {
     ASSERT_TRUE(placeCursor(pointIn(fixture.window(list), 50, 50)));
     ASSERT_TRUE(driver.send({mouseRecord(120)}));

@@ -1,7 +1,8 @@
 // KivTiltReplay (tests only, not shipped): the tilt engine program with its own window kind, which
 //  - also serves Wine's virtual HID mouse ("VID_845E&PID_0001"), so that real input under Xvfb reaches the
 //    delivery;
-//  - takes records by WM_COPYDATA and hands each to the road a record takes after GetRawInputData;
+//  - takes records by WM_COPYDATA and hands each to its window's WM_INPUT handling, which reads the record
+//    and its device's name through a stand-in for the system's reads (real input passes on to the system);
 //  - logs every mouse record that arrives as raw input, every delivery, and every join and leave of another
 //    thread's input, into shared memory.
 // With the command line "--broken-window" its window cannot be created. Everything else is the engine's own.
@@ -17,11 +18,13 @@
 #include "fixture_protocol.h"
 #include "tilt/win32/tilt_process.h"
 #include "win/raw_input.h"
+#include "win/testing/played_input.h"
 #include "win/testing/shared_record.h"
 
 using namespace kiv::tilt;
 using namespace kiv::tilt::testing;
 using namespace kiv::tilt::win32;
+using kiv::win::testing::PlayedInput;
 
 namespace {
 
@@ -39,7 +42,7 @@ std::unique_ptr<CountingView> countingView;
 
 class DriverWindow final : public TiltWindow {
   public:
-    DriverWindow(WindowView& view, TiltActions& actions) : TiltWindow(view, actions, kDevices) {}
+    DriverWindow(WindowView& view, TiltActions& actions) : TiltWindow(view, actions, kDevices, played_) {}
 
   protected:
     LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept override {
@@ -74,12 +77,15 @@ class DriverWindow final : public TiltWindow {
         for (std::size_t i = 0; i < data->cbData / sizeof(RecordEntry); ++i) {
             RAWINPUT input{};
             input.header.dwType = entries[i].type;
-            input.header.dwSize = sizeof input;
+            input.header.dwSize = entries[i].recordSize ? entries[i].recordSize : sizeof input;
+            input.header.hDevice = PlayedInput::kDevice;
             input.data.mouse.usButtonFlags = entries[i].buttonFlags;
             input.data.mouse.usButtonData = entries[i].buttonData;
             char name[kRecordNameChars + 1] = {};
             std::memcpy(name, entries[i].deviceName, kRecordNameChars);
-            onRawRecord(input, sizeof input, {name, std::strlen(name)});
+            played_.play(&input, name);
+            TiltWindow::onMessage(WM_INPUT, RIM_INPUTSINK, reinterpret_cast<LPARAM>(PlayedInput::kRecord));
+            played_.play(nullptr, "");
             publishJoins();
             driverLog->handled.fetch_add(1);
         }
@@ -111,6 +117,9 @@ class DriverWindow final : public TiltWindow {
         driverLog->joins.store(countingView->joins.load());
         driverLog->leaves.store(countingView->leaves.load());
     }
+
+    // Handed to the engine window before it is made: it is only read once messages arrive.
+    PlayedInput played_;
 };
 
 std::unique_ptr<TiltWindow> makeDriverWindow(WindowView& view, TiltActions& actions) {
