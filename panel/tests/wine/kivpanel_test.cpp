@@ -274,6 +274,7 @@ TEST_F(PanelTest, ClicksOnTheSwitchASliderAndTheResetButtonChangeTheRegistry) {
     const unsigned dpi = 96;
     const POINT bar1Channel = screenPoint(window_, 195 + 170, 106 + 25, dpi);
     const POINT bar2Channel = screenPoint(window_, 195 + 170, 156 + 25, dpi);
+    const POINT bar3Channel = screenPoint(window_, 195 + 170, 207 + 25, dpi);
     const POINT resetButton = screenPoint(window_, 198 + 10, 256 + 20, dpi);
     const POINT resetLabel = screenPoint(window_, 229 + 50, 268 + 8, dpi);
 
@@ -291,21 +292,24 @@ TEST_F(PanelTest, ClicksOnTheSwitchASliderAndTheResetButtonChangeTheRegistry) {
     })) << "the focus is on "
         << input.hwndFocus << ", the slider is " << slider(0);
 
-    // The reset button, and the label on it, which counts as the button. A reset writes only what moved, bar3
-    // first: once bar1's 0 is stored, bar3 would have been.
+    // The reset button puts bar1 back.
     clickAt(resetButton);
     EXPECT_TRUE(waitUntil([] { return readSetting(L"Threshold") == 0u; }));
-    clickAt(bar1Channel);
-    EXPECT_TRUE(waitUntil([] { return readSetting(L"Threshold") == 1u; }));
-    writeSetting(L"Stop", 99);
-    clickAt(resetLabel);
-    EXPECT_TRUE(waitUntil([] { return readSetting(L"Threshold") == 0u; }));
-    EXPECT_EQ(readSetting(L"Stop"), 99u);
 
-    // bar2 one up; then the switch off, and the group greys out: neither bar2 nor the reset button moves
-    // anything. The clicks are handled in order, so once the switch is on again they have been.
+    // The label on the button counts as the button, and a reset writes only what moved: bar2 one up, bar3
+    // stays at 4 whatever the registry holds. bar3 is written before bar2: once bar2's 3 is stored, bar3
+    // would have been.
     clickAt(bar2Channel);
     EXPECT_TRUE(waitUntil([] { return readSetting(L"Speed") == 4u; }));
+    writeSetting(L"Stop", 99);
+    clickAt(resetLabel);
+    EXPECT_TRUE(waitUntil([] { return readSetting(L"Speed") == 3u; }));
+    EXPECT_EQ(readSetting(L"Stop"), 99u);
+
+    // bar3 one up; then the switch off, and the group greys out: neither bar2 nor the reset button moves
+    // anything. The clicks are handled in order, so once the switch is on again they have been.
+    clickAt(bar3Channel);
+    EXPECT_TRUE(waitUntil([] { return readSetting(L"Stop") == 5u; }));
     clickAt(screenPoint(window_, 244 + 16, 37 + 16, dpi));
     EXPECT_TRUE(waitUntil([] { return readSetting(L"Enabled") == 0u; }));
     EXPECT_TRUE(waitUntil([&] { return !IsWindowEnabled(slider(1)); }));
@@ -313,10 +317,10 @@ TEST_F(PanelTest, ClicksOnTheSwitchASliderAndTheResetButtonChangeTheRegistry) {
     clickAt(resetButton);
     clickAt(screenPoint(window_, 243 + 16, 38 + 16, dpi));
     EXPECT_TRUE(waitUntil([] { return readSetting(L"Enabled") == 1u; }));
-    EXPECT_EQ(readSetting(L"Speed"), 4u);
+    EXPECT_EQ(readSetting(L"Speed"), 3u);
     EXPECT_EQ(readSetting(L"Threshold"), 0u);
-    EXPECT_EQ(readSetting(L"Stop"), 99u);
-    EXPECT_EQ(sliderPosition(1), 4);
+    EXPECT_EQ(readSetting(L"Stop"), 5u);
+    EXPECT_EQ(sliderPosition(2), 5);
 }
 
 TEST_F(PanelTest, AHelpIconOpensItsPopupAndEscClosesIt) {
