@@ -10,6 +10,7 @@
 #include <string>
 
 #include "panel_fixture.h"
+#include "win/testing/x_input.h"
 #include "win/window_base.h"
 
 using namespace kiv::panel::testing;
@@ -263,6 +264,60 @@ TEST_F(PanelTest, ATrayClickShowsTheWindowBesideTheCursorAndLoads) {
     GetWindowRect(window_, &frame);
     EXPECT_EQ(frame.left, 100);
     EXPECT_EQ(frame.top, 900 - 313);
+}
+
+// The title images drag the window through the system's move loop, but not while a help pop-up is open. A
+// press on them followed by any movement over them leaves the window where the user put it: later tray clicks
+// only bring it to the front.
+TEST_F(PanelTest, TheTitleDragsTheWindowAndTheTrayLeavesItWhereTheUserPutIt) {
+    using kiv::win::testing::xdotool;
+    start();
+    clickTray({700, 700});
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    auto frame = [&] {
+        RECT r{};
+        GetWindowRect(window_, &r);
+        return r;
+    };
+    auto same = [](const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; };
+    const RECT shown = frame();
+    const POINT grip = screenPoint(window_, 300, 15, 96);  // on the title bar picture
+    const POINT switchHelp = screenPoint(window_, 165 + 10, 42 + 10, 96);
+
+    // A help pop-up is open: the press moves nothing. X events arrive in order, so once a click on the
+    // pop-up's close button has closed it the drag has been handled.
+    clickAt(switchHelp);
+    ASSERT_TRUE(waitUntil([&] { return popupVisible(L"Form3"); }));
+    const HWND popup = FindWindowW(L"TForm3", L"Form3");
+    auto popupClose = [&] {
+        POINT at{383 + 13, 13};  // the close button, at 96 DPI
+        ClientToScreen(popup, &at);
+        return at;
+    };
+    ASSERT_TRUE(xdotool(xDrag(grip, {grip.x - 120, grip.y - 80}) + " " + xClick(popupClose())));
+    ASSERT_TRUE(waitUntil([&] { return !popupVisible(L"Form3"); }));
+    EXPECT_TRUE(same(shown, frame()));
+
+    // No pop-up: the window follows the drag.
+    ASSERT_TRUE(xdotool(xDrag(grip, {grip.x - 120, grip.y - 80})));
+    EXPECT_TRUE(waitUntil([&] { return frame().left == shown.left - 120 && frame().top == shown.top - 80; }))
+        << "the window is at " << frame().left << ", " << frame().top;
+    const RECT dragged = frame();
+
+    // A movement over the title, then a round trip through a pop-up to know it was handled.
+    const POINT helpAfterDrag = screenPoint(window_, 165 + 10, 42 + 10, 96);
+    ASSERT_TRUE(xdotool(xMove({grip.x - 115, grip.y - 80}) + " " + xClick(helpAfterDrag)));
+    ASSERT_TRUE(waitUntil([&] { return popupVisible(L"Form3"); }));
+    ASSERT_TRUE(xdotool(xClick(popupClose())));
+    ASSERT_TRUE(waitUntil([&] { return !popupVisible(L"Form3"); }));
+
+    // Hidden and shown again from the tray far away: it stays where the user put it.
+    deliver(WM_CLOSE);
+    ASSERT_FALSE(IsWindowVisible(window_));
+    clickTray({100, 900});
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    EXPECT_TRUE(same(dragged, frame())) << "the window is at " << frame().left << ", " << frame().top
+                                        << ", the user put it at " << dragged.left << ", " << dragged.top;
 }
 
 TEST_F(PanelTest, ClicksOnTheSwitchASliderAndTheResetButtonChangeTheRegistry) {

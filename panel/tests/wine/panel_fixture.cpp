@@ -6,6 +6,7 @@
 #include "win/registry.h"
 #include "win/testing/message_box.h"
 #include "win/testing/start_process.h"
+#include "win/testing/x_input.h"
 
 namespace fs = std::filesystem;
 
@@ -147,21 +148,44 @@ POINT screenPoint(HWND window, int designX, int designY, unsigned dpi) {
     return at;
 }
 
+namespace {
+
+// A mouse event at a screen point: the point travels with the event, so that it never lands where the cursor
+// was before.
+INPUT mouseAt(POINT at, DWORD buttons) {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(at.x, 65535, width - 1);
+    input.mi.dy = MulDiv(at.y, 65535, height - 1);
+    input.mi.dwFlags = buttons | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return input;
+}
+
+}  // namespace
+
 void clickAt(POINT at) {
     SetCursorPos(at.x, at.y);
-    // The point travels with the button events: a press never lands where the cursor was before.
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    const LONG x = MulDiv(at.x, 65535, width - 1), y = MulDiv(at.y, 65535, height - 1);
-    INPUT inputs[3] = {};
-    for (auto& input : inputs) {
-        input.type = INPUT_MOUSE;
-        input.mi.dx = x;
-        input.mi.dy = y;
-    }
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    INPUT inputs[] = {mouseAt(at, 0), mouseAt(at, MOUSEEVENTF_LEFTDOWN), mouseAt(at, MOUSEEVENTF_LEFTUP)};
     SendInput(3, inputs, sizeof(INPUT));
+}
+
+std::string xDrag(POINT from, POINT to) {
+    std::string steps =
+        "mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) + " sleep 0.05 mousedown 1";
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step)
+        steps += " sleep 0.02 mousemove " + std::to_string(from.x + (to.x - from.x) * step / kSteps) + " " +
+                 std::to_string(from.y + (to.y - from.y) * step / kSteps);
+    return steps + " sleep 0.05 mouseup 1";
+}
+
+std::string xMove(POINT to) {
+    return "mousemove " + std::to_string(to.x) + " " + std::to_string(to.y) + " sleep 0.05";
+}
+
+std::string xClick(POINT at) {
+    return xMove(at) + " click 1";
 }
 
 void pressKey(WORD key) {

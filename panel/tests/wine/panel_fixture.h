@@ -62,6 +62,12 @@ POINT screenPoint(HWND window, int designX, int designY, unsigned dpi);
 
 // Real input as the user gives it.
 void clickAt(POINT at);
+// Real X pointer events, as steps for one run of xdotool (kiv::win::testing::xdotool), whose events arrive in
+// order some time after it starts: the left button pressed at from, moved to to in steps and released there;
+// the pointer moved to a point; a click at a point.
+std::string xDrag(POINT from, POINT to);
+std::string xMove(POINT to);
+std::string xClick(POINT at);
 void pressKey(WORD key);
 
 // Each test runs one panel, started fresh, and ends it at the end.
