@@ -279,7 +279,9 @@ TEST_F(PanelTest, TheTitleDragsTheWindowAndTheTrayLeavesItWhereTheUserPutIt) {
         GetWindowRect(window_, &r);
         return r;
     };
-    auto same = [](const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; };
+    auto same = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
     const RECT shown = frame();
     const POINT grip = screenPoint(window_, 300, 15, 96);  // on the title bar picture
     const POINT switchHelp = screenPoint(window_, 165 + 10, 42 + 10, 96);
