@@ -24,29 +24,13 @@ namespace {
 
 // The system's view as of one reading of the cursor: every look of the delivery, and the text the answer is
 // printed with, speak of the same point while the user moves the mouse.
-class HeldCursorView final : public WindowView {
+class HeldCursorView final : public ForwardingView {
   public:
-    HeldCursorView(WindowView& view, Point cursor) noexcept : view_(view), cursor_(cursor) {}
+    HeldCursorView(WindowView& view, Point cursor) noexcept : ForwardingView(view), cursor_(cursor) {}
 
     Point cursorPos() override { return cursor_; }
-    WindowId windowAt(Point point) override { return view_.windowAt(point); }
-    std::string_view className(WindowId window, ClassNameBuffer& buffer) override {
-        return view_.className(window, buffer);
-    }
-    WindowId parent(WindowId window) override { return view_.parent(window); }
-    std::uint32_t style(WindowId window) override { return view_.style(window); }
-    Rect rect(WindowId window) override { return view_.rect(window); }
-    ThreadId threadOf(WindowId window) override { return view_.threadOf(window); }
-    ThreadId ownThread() override { return view_.ownThread(); }
-    bool joinInput(ThreadId thread) override { return view_.joinInput(thread); }
-    void leaveInput(ThreadId thread) override { view_.leaveInput(thread); }
-    WindowId focus() override { return view_.focus(); }
-    void forEachDescendant(WindowId window, DescendantVisitor& visitor) override {
-        view_.forEachDescendant(window, visitor);
-    }
 
   private:
-    WindowView& view_;
     const Point cursor_;
 };
 

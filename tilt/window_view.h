@@ -61,6 +61,32 @@ class WindowView {
     virtual void forEachDescendant(WindowId window, DescendantVisitor& visitor) = 0;
 };
 
+// A view that answers every query from another view; a derived view changes only what it overrides.
+class ForwardingView : public WindowView {
+  public:
+    explicit ForwardingView(WindowView& inner) noexcept : inner_(inner) {}
+
+    Point cursorPos() override { return inner_.cursorPos(); }
+    WindowId windowAt(Point point) override { return inner_.windowAt(point); }
+    std::string_view className(WindowId window, ClassNameBuffer& buffer) override {
+        return inner_.className(window, buffer);
+    }
+    WindowId parent(WindowId window) override { return inner_.parent(window); }
+    std::uint32_t style(WindowId window) override { return inner_.style(window); }
+    Rect rect(WindowId window) override { return inner_.rect(window); }
+    ThreadId threadOf(WindowId window) override { return inner_.threadOf(window); }
+    ThreadId ownThread() override { return inner_.ownThread(); }
+    bool joinInput(ThreadId thread) override { return inner_.joinInput(thread); }
+    void leaveInput(ThreadId thread) override { inner_.leaveInput(thread); }
+    WindowId focus() override { return inner_.focus(); }
+    void forEachDescendant(WindowId window, DescendantVisitor& visitor) override {
+        inner_.forEachDescendant(window, visitor);
+    }
+
+  private:
+    WindowView& inner_;
+};
+
 // WM_HSCROLL's codes.
 enum class ScrollCode : std::uint32_t {
     LineLeft = 0,
