@@ -6,7 +6,6 @@
 #include "win/registry.h"
 #include "win/testing/message_box.h"
 #include "win/testing/start_process.h"
-#include "win/testing/x_input.h"
 
 namespace fs = std::filesystem;
 
