@@ -13,7 +13,7 @@
 - The flick plots are what kiv-sim draws today, and the table beside them gives the plots' figures.
 - Every relative link and image of the project's Markdown files exists, every #anchor names a heading,
   every picture under docs/images is shown somewhere, the README's top links both guides, and the
-  changelog's newest entry is the project's version.
+  changelog's newest entry and the downloads the guides name are of the project's version.
 """
 import pathlib
 import re
@@ -263,6 +263,10 @@ newest = re.search(r"^## \[?([^\]\s]+)", read(root / "CHANGELOG.md"), flags=re.M
 check(newest is not None and newest.group(1) == version,
       "the changelog's newest entry is the project's version %s" % version,
       "newest entry: %s" % (newest.group(1) if newest else "none"))
+for g in guides:
+    named = set(re.findall(r"Kiv-(\d+\.\d+\.\d+)-", texts[g]))
+    check(named == {version}, "%s names the downloads of version %s" % (g.name, version),
+          "it names: %s" % sorted(named))
 check(read(root / "LICENSE").startswith("MIT License"), "LICENSE holds the MIT licence")
 
 print("%d passed, %d failed" % (passes, len(failures)))
