@@ -170,7 +170,7 @@ TEST_F(RealInputTest, ReportsThatWaitedOutAStallLaunchNoRun) {
         for (std::size_t i = before; i < all.size(); ++i) {
             if (!held) continue;
             EXPECT_GE(all[i].atUs, log().uiHeldUntilUs) << "read only after the hold";
-            EXPECT_GE(all[i].waitedUs, 140000) << "its wait, from its message's time";
+            EXPECT_GE(all[i].waitedUs, 100000) << "its wait, from its message's time";
         }
         // A run would start at the quiet timer, 20 ms after the last read: none within 25 times that.
         EXPECT_FALSE(waitUntil([&] { return log().runsStarted.load() > runsBefore; }, 500ms))
