@@ -58,28 +58,66 @@ class RealInputTest : public ::testing::Test {
         return found;
     }
 
+    struct Flick {
+        std::vector<ReplayLog::Report> wheel;  // its three reports
+        const ReplayLog::Run* run = nullptr;   // the run it started
+        bool onTheBeat = false;                // every tick of the run within 1 ms of the beat
+    };
+    // Flicks the wheel down until a flick arrives as one burst and its run keeps its beat, three times at
+    // most: a flick held up on its way through Wine shows nothing of the road, and a run whose worker the
+    // loaded machine stalled makes one large tick that leaves the course of the model on the beat. The last
+    // flick that arrived as one burst; no run where none did.
+    Flick flickDown() {
+        Flick last;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            const std::size_t before = reports(kWheelFlag).size();
+            EXPECT_TRUE(xdotool(kFlickDown));
+            if (!waitUntil([&] { return reports(kWheelFlag).size() >= before + 3; })) {
+                ADD_FAILURE() << "the flick did not arrive as raw input";
+                return last;
+            }
+            const auto all = reports(kWheelFlag);
+            std::vector<ReplayLog::Report> wheel(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                                 all.end());
+            if (!readAsOneBurst(wheel)) continue;
+            if (!waitUntil([&] {
+                    const std::uint32_t n = log().evaluations.load();
+                    return n > 0 && log().evaluation[n - 1].atUs > wheel.back().atUs;
+                })) {
+                ADD_FAILURE() << "the flick was not evaluated";
+                return last;
+            }
+            const std::uint32_t runId = log().evaluation[log().evaluations.load() - 1].runId;
+            if (runId == 0) {
+                ADD_FAILURE() << "the flick started no run";
+                return last;
+            }
+            last = {wheel, setting_.finishedRun(runId), false};
+            if (!last.run) return last;
+            const std::vector<ReplayLog::Tick> ticks = setting_.ticksOf(runId);
+            last.onTheBeat = true;
+            for (std::size_t i = 1; i < ticks.size(); ++i)
+                last.onTheBeat =
+                    last.onTheBeat && std::llabs(ticks[i].atUs - ticks[i - 1].atUs - kTickPauseUs) <= 1000;
+            if (last.onTheBeat) return last;
+        }
+        return last;
+    }
+    // The notches of the runs up to the one of runId, which have all reached the target.
+    std::int64_t notchesOfRunsUpTo(std::uint32_t runId) const {
+        std::int64_t notches = 0;
+        for (std::uint32_t i = 0; i < runId && i < ReplayLog::kMaxRuns; ++i) notches += log().run[i].notches;
+        return notches;
+    }
+
     ReplaySetting setting_;
 };
 
-// A flick that did not arrive as one burst shows nothing of the road, and is made again.
 TEST_F(RealInputTest, WheelFlickTakesTheWholeRoadToTheTarget) {
-    const ReplayLog::Run* run = nullptr;
-    std::vector<ReplayLog::Report> wheel;
-    for (int attempt = 1; attempt <= 3 && !run; ++attempt) {
-        const std::size_t before = reports(kWheelFlag).size();
-        ASSERT_TRUE(xdotool(kFlickDown));
-        ASSERT_TRUE(waitUntil([&] {
-            const auto all = reports(kWheelFlag);
-            const std::uint32_t n = log().evaluations.load();
-            return all.size() >= before + 3 && n > 0 && log().evaluation[n - 1].atUs > all.back().atUs;
-        })) << "the flick did not arrive as raw input";
-        const auto all = reports(kWheelFlag);
-        wheel.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-        if (!readAsOneBurst(wheel)) continue;
-        run = setting_.finishedRun(1);
-        ASSERT_NE(run, nullptr) << "the flick started no run";
-    }
+    const Flick flick = flickDown();
+    const ReplayLog::Run* run = flick.run;
     ASSERT_NE(run, nullptr) << "no flick arrived as one burst";
+    const std::vector<ReplayLog::Report>& wheel = flick.wheel;
     const std::uint32_t realTurns = static_cast<std::uint32_t>(reports(kWheelFlag).size());
 
     for (const auto& report : wheel) {
@@ -112,20 +150,18 @@ TEST_F(RealInputTest, WheelFlickTakesTheWholeRoadToTheTarget) {
     for (const auto& tick : ticks) EXPECT_EQ(model.tick(tick.atUs, 47.0).notches, tick.notches) << tick.atUs;
     // On an exact 8 ms beat from the same first tick (the figure kiv-sim gives), one notch more or less, as
     // long as the machine kept the real run on its beat.
-    bool onTheBeat = true;
-    for (std::size_t i = 1; i < ticks.size(); ++i)
-        onTheBeat = onTheBeat && std::llabs(ticks[i].atUs - ticks[i - 1].atUs - kTickPauseUs) <= 1000;
     ExactBeatRun exact(ticks.front().atUs, 47.0);
     const RunOutcome want = runMomentum(*modelled.run, exact);
-    if (onTheBeat) {
+    if (flick.onTheBeat) {
         EXPECT_NEAR(static_cast<double>(run->notches), static_cast<double>(want.notches), 1.0);
     }
 
-    // In the target: the real wheel turns and every notch of the run, all at the point the system gave the
-    // real ones.
+    // In the target: the real wheel turns and every notch of the runs (a flick made again may have started
+    // one before), all at the point the system gave the real ones.
     const WheelLog& wheels = setting_.wheels();
-    ASSERT_TRUE(waitUntil([&] { return wheels.count.load() >= realTurns + run->notches; }));
-    EXPECT_EQ(wheels.count.load(), realTurns + run->notches);
+    const std::int64_t notches = notchesOfRunsUpTo(run->runId);
+    ASSERT_TRUE(waitUntil([&] { return wheels.count.load() >= realTurns + notches; }));
+    EXPECT_EQ(wheels.count.load(), realTurns + notches);
     for (std::uint32_t i = 0; i < wheels.count.load(); ++i) {
         EXPECT_EQ(wheels.wheel[i].wParam, 0xFF880000u) << i;
         EXPECT_EQ(wheels.wheel[i].lParam, wheels.wheel[0].lParam) << i;
@@ -178,44 +214,35 @@ TEST_F(RealInputTest, ReportsThatWaitedOutAStallLaunchNoRun) {
     }
 
     // A flick after the stall: the run of the model, whose notches the target receives.
-    const ReplayLog::Run* run = nullptr;
-    std::vector<ReplayLog::Report> wheel;
-    for (int attempt = 1; attempt <= 3 && !run; ++attempt) {
-        const std::size_t before = reports(kWheelFlag).size();
-        const std::uint32_t runsBefore = log().runsStarted.load();
-        ASSERT_TRUE(xdotool(kFlickDown));
-        ASSERT_TRUE(waitUntil([&] {
-            const auto all = reports(kWheelFlag);
-            const std::uint32_t n = log().evaluations.load();
-            return all.size() >= before + 3 && n > 0 && log().evaluation[n - 1].atUs > all.back().atUs;
-        })) << "the flick did not arrive as raw input";
-        const auto all = reports(kWheelFlag);
-        wheel.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-        if (!readAsOneBurst(wheel)) continue;
-        run = setting_.finishedRun(runsBefore + 1);
-        ASSERT_NE(run, nullptr) << "the flick started no run";
-    }
-    ASSERT_NE(run, nullptr) << "no flick arrived as one burst";
+    const Flick flick = flickDown();
+    ASSERT_NE(flick.run, nullptr) << "no flick arrived as one burst";
     const DeviceProfile wineMouse = wineMouseProfile();
     ScrollEngine core(&wineMouse);
     core.applyLoadedSettings({.threshold = 7, .speed = 7, .stop = 6, .enabled = 1});
-    for (const auto& report : wheel) {
+    for (const auto& report : flick.wheel) {
         std::string name(report.name);
         (void)core.onMouseReport(name, {report.buttonFlags, report.wheelDelta, report.dx, report.dy},
                                  report.atUs, report.waitedUs);
     }
     const BurstEvaluation modelled = core.onQuietTimer();
     ASSERT_TRUE(modelled.run);
-    EXPECT_EQ(modelled.run->velocity, run->velocity);
-    const std::vector<ReplayLog::Tick> ticks = setting_.ticksOf(run->runId);
+    EXPECT_EQ(modelled.run->velocity, flick.run->velocity);
+    const std::vector<ReplayLog::Tick> ticks = setting_.ticksOf(flick.run->runId);
     ASSERT_FALSE(ticks.empty());
+    MomentumRun model(*modelled.run, 47.0);
+    std::int64_t modelNotches = 0;
+    for (const auto& tick : ticks) modelNotches += model.tick(tick.atUs, 47.0).notches;
+    EXPECT_EQ(flick.run->notches, modelNotches) << "the model at the real run's tick times";
     ExactBeatRun exact(ticks.front().atUs, 47.0);
     const RunOutcome want = runMomentum(*modelled.run, exact);
-    EXPECT_NEAR(static_cast<double>(run->notches), static_cast<double>(want.notches),
-                0.1 * static_cast<double>(want.notches));
+    if (flick.onTheBeat) {
+        EXPECT_NEAR(static_cast<double>(flick.run->notches), static_cast<double>(want.notches),
+                    0.1 * static_cast<double>(want.notches));
+    }
     const std::uint32_t turns = static_cast<std::uint32_t>(reports(kWheelFlag).size());
-    ASSERT_TRUE(waitUntil([&] { return setting_.wheels().count.load() >= turns + run->notches; }));
-    EXPECT_EQ(setting_.wheels().count.load(), turns + run->notches);
+    const std::int64_t notches = notchesOfRunsUpTo(flick.run->runId);
+    ASSERT_TRUE(waitUntil([&] { return setting_.wheels().count.load() >= turns + notches; }));
+    EXPECT_EQ(setting_.wheels().count.load(), turns + notches);
 }
 
 // Real motion during a run: 40 counts are below the stop distance of Stop 6 (72), 40 more cross it.
