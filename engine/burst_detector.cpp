@@ -1,5 +1,6 @@
 #include "burst_detector.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -21,6 +22,11 @@ bool reaches(std::int32_t sum, std::int32_t distance) noexcept {
 
 }  // namespace
 
+std::int64_t queueWaitUs(std::uint32_t messageTimeMs, std::uint32_t tickAtReadMs) noexcept {
+    const auto waitedMs = static_cast<std::int32_t>(tickAtReadMs - messageTimeMs);
+    return waitedMs > 0 ? std::int64_t{waitedMs} * 1000 : 0;
+}
+
 std::optional<WheelCounters> BurstDetector::counters(std::string_view deviceName) const {
     const auto it = counters_.find(deviceName);
     if (it == counters_.end()) return std::nullopt;
@@ -33,8 +39,16 @@ std::uint32_t BurstDetector::startRun() noexcept {
     return lastRunId_;
 }
 
+void BurstDetector::endBurstUncounted() noexcept {
+    for (auto& [name, c] : counters_) c = WheelCounters{};
+    closeBurst();
+    burstFirstUs_ = 0;
+    burstLastUs_ = 0;
+}
+
 ReportResult BurstDetector::handleMouseReport(std::string_view deviceName, const MouseReport& report,
-                                              std::int64_t nowUs, const EngineParameters& parameters) {
+                                              std::int64_t nowUs, const EngineParameters& parameters,
+                                              std::int64_t waitedUs) {
     // The two steps that may need memory come first, so a report that cannot have it changes nothing: room
     // for the device's name, then its map entry. Once the name has been held, the same device needs neither
     // again.
@@ -61,6 +75,15 @@ ReportResult BurstDetector::handleMouseReport(std::string_view deviceName, const
     motionX_ = 0;
     motionY_ = 0;
 
+    const std::int64_t provenWaitUs = std::max<std::int64_t>(0, waitedUs - kMessageClockStepUs);
+    if (provenWaitUs > kQuietTimeUs) {
+        endBurstUncounted();
+        return {.stale = true};
+    }
+    // Reports are read in the order they came: none counts before the one read ahead of it.
+    std::int64_t happenedUs = nowUs - provenWaitUs;
+    if (burstOpen_) happenedUs = std::max(happenedUs, burstLastUs_);
+
     const std::int32_t notches = report.wheelDelta / kUnitsPerNotch;
     WheelCounters& c = entry->second;
     if (notches > 0) {
@@ -77,9 +100,9 @@ ReportResult BurstDetector::handleMouseReport(std::string_view deviceName, const
 
     if (!burstOpen_) {
         burstOpen_ = true;
-        burstFirstUs_ = nowUs;
+        burstFirstUs_ = happenedUs;
     }
-    burstLastUs_ = nowUs;
+    burstLastUs_ = happenedUs;
     return {.rearmQuietTimer = true};
 }
 
@@ -109,7 +132,8 @@ BurstEvaluation BurstDetector::evaluateBurst(bool enabled, const EngineParameter
                             static_cast<double>(result.elapsedUs);
         result.rate = rate;
         if (rate > parameters.trigger)
-            result.run = RunRequest{lastDirection_, burstLastUs_, rate * kLaunchFraction, startRun()};
+            result.run = RunRequest{lastDirection_, burstLastUs_,
+                                    std::min(rate * kLaunchFraction, kMaxLaunchVelocity), startRun()};
     }
     closeBurst();
     burstFirstUs_ = 0;

@@ -18,6 +18,31 @@ inline constexpr std::int32_t kMinimumBurst = 3;     // fewer notches never star
 inline constexpr double kRateScale = 100000.0;
 inline constexpr double kLaunchFraction = 0.8;  // launch velocity as a fraction of the burst rate
 
+// The fastest burst a real wheel can make. A USB mouse sends at most one report per millisecond (1000 Hz),
+// and a wheel turns at most one notch from one report to the next (a notch per millisecond is a wheel spun at
+// more than 40 revolutions a second). The shortest burst that can start a run, 3 notches in 3 reports, then
+// spans 2 ms from its first report to its last: rate 3 x 100000 x (2pi/24) / 2000 = 39.27. Longer bursts at
+// that pace are slower (n notches over n - 1 ms). Reports that carry several notches each, or come closer
+// than the report interval, come from something other than a turning wheel, or from a queue (see below); no
+// run launches above this burst's launch velocity, 0.8 x 39.27 = 10pi = 31.42, whatever the rate was.
+inline constexpr std::int64_t kFastestReportIntervalUs = 1000;
+inline constexpr double kFastestBurstRate =
+    kMinimumBurst * kRateScale * kRadiansPerNotch /
+    static_cast<double>((kMinimumBurst - 1) * kFastestReportIntervalUs);
+inline constexpr double kMaxLaunchVelocity = kFastestBurstRate * kLaunchFraction;
+
+// Reports count at the time they happened, not when they were read: reports that waited in the queue while
+// the engine's thread was held up (a busy or paging machine) are read microseconds apart, and their rate
+// would say nothing about the wheel. How long a report waited comes from the time the system gave its
+// message, on a clock of milliseconds that advances in steps of up to about 16 ms (the system's default timer
+// tick of 15.625 ms), so a wait up to one step may be the step alone and proves nothing.
+inline constexpr std::int64_t kMessageClockStepUs = 16000;
+
+// How long a report waited before it was read: the tick count at the read minus its message's time, both in
+// milliseconds of the one 32-bit clock that wraps every 49.7 days, so the difference is taken modulo 2^32. A
+// message time after the read counts as no wait.
+std::int64_t queueWaitUs(std::uint32_t messageTimeMs, std::uint32_t tickAtReadMs) noexcept;
+
 struct WheelCounters {
     std::int32_t up = 0;     // forward notches since the last backward notch
     std::int32_t down = 0;   // backward notches since the last forward notch
@@ -43,6 +68,7 @@ class RunStopSignal {
 
 struct ReportResult {
     bool rearmQuietTimer = false;  // cancel the quiet timer and arm it again for kQuietTimeUs
+    bool stale = false;            // a wheel report that waited longer than the quiet time: counted nowhere
 };
 
 // What one evaluation saw and decided.
@@ -55,10 +81,18 @@ struct BurstEvaluation {
 
 class BurstDetector {
   public:
-    // Handles one report of a supported device, after the parameters were recomputed for it. Out of memory
-    // for a new device's name or counters, it throws std::bad_alloc and has changed nothing.
+    // Handles one report of a supported device, after the parameters were recomputed for it; nowUs is when
+    // it was read and waitedUs how long it had waited in the queue by then (queueWaitUs). Out of memory for
+    // a new device's name or counters, it throws std::bad_alloc and has changed nothing.
+    //
+    // A wheel report counts at the time it happened: its read time less the part of its wait beyond one step
+    // of the message clock, and never before the report read ahead of it. A wheel report whose wait proves
+    // it happened longer than the quiet time before it was read is stale: the wheel was touched, so it stops
+    // a running run like any wheel report, but the burst it would belong to has long been over. It ends the
+    // burst being collected, with no run, and starts none; the first report read fresh again starts the next
+    // burst.
     ReportResult handleMouseReport(std::string_view deviceName, const MouseReport& report, std::int64_t nowUs,
-                                   const EngineParameters& parameters);
+                                   const EngineParameters& parameters, std::int64_t waitedUs = 0);
 
     // Evaluates the burst when the quiet timer expires; the caller starts the returned run at once.
     BurstEvaluation evaluateBurst(bool enabled, const EngineParameters& parameters);
@@ -85,6 +119,7 @@ class BurstDetector {
     void requestStop() noexcept { activeRun_.store(kNoRun, std::memory_order_release); }
     std::uint32_t startRun() noexcept;
     void closeBurst() noexcept { burstOpen_ = false; }
+    void endBurstUncounted() noexcept;
 
     std::map<std::string, WheelCounters, std::less<>> counters_;
     std::string currentDevice_;

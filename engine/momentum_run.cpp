@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "burst_detector.h"
 #include "run_timing.h"
 
 namespace kiv::engine {
@@ -34,7 +35,8 @@ double minVelocityFor(double speedFactor) noexcept {
 MomentumRun::MomentumRun(const RunRequest& request, double speedFactorAtStart) noexcept {
     state_.direction = request.direction;
     state_.lastUs = request.startUs;
-    state_.velocity = request.velocity;
+    // Whoever asked for the run, it never launches faster than the fastest burst of a real wheel allows.
+    state_.velocity = request.velocity > kMaxLaunchVelocity ? kMaxLaunchVelocity : request.velocity;
     state_.minVelocity = minVelocityFor(speedFactorAtStart);
 }
 

@@ -47,6 +47,9 @@ double minVelocityFor(double speedFactor) noexcept;
 // a virtual clock. The steps do no allocation and no system call.
 class MomentumRun {
   public:
+    // The launch velocity is held to kMaxLaunchVelocity (burst_detector.h), whatever the request says. From
+    // there the velocity decays with the clock alone, so no run lasts longer than one launched at that bound
+    // (about 4.8 s down to a velocity of 0).
     MomentumRun(const RunRequest& request, double speedFactorAtStart) noexcept;
 
     // The check before the first tick: a stop requested since the evaluation, or a launch velocity already at

@@ -32,9 +32,11 @@ class ScrollEngine {
 
     // One raw mouse report. A device without a profile changes nothing at all; for a supported one the
     // parameters are recomputed from the current settings before the detector sees the report.
-    // interfaceName is upper-cased in place. Out of memory for a new device, it throws std::bad_alloc and
-    // the report has changed nothing.
-    ReportResult onMouseReport(std::string& interfaceName, const MouseReport& report, std::int64_t nowUs);
+    // interfaceName is upper-cased in place. nowUs is when the report was read, waitedUs how long it had
+    // waited in the queue by then (queueWaitUs). Out of memory for a new device, it throws std::bad_alloc
+    // and the report has changed nothing.
+    ReportResult onMouseReport(std::string& interfaceName, const MouseReport& report, std::int64_t nowUs,
+                               std::int64_t waitedUs = 0);
     BurstEvaluation onQuietTimer();
     void onKeyboardReport(std::uint16_t makeCode, std::uint16_t flags) noexcept {
         keyState_.handleKeyboardReport(makeCode, flags);

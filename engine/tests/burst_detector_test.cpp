@@ -4,7 +4,9 @@
 
 #include <array>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace kiv::engine;
 
@@ -263,6 +265,130 @@ TEST_F(BurstDetectorTest, EachInterfaceNameHasItsOwnEntry) {
     (void)detector.evaluateBurst(true, kThreshold7);
     EXPECT_EQ(detector.counters(other), (WheelCounters{}));
     EXPECT_EQ(detector.counters(kMouse), (WheelCounters{}));
+}
+
+TEST(QueueWait, MessageTimeAgainstTheTickCountAtTheRead) {
+    struct Case {
+        std::uint32_t messageMs;
+        std::uint32_t tickMs;
+        std::int64_t waitedUs;
+    };
+    for (auto [messageMs, tickMs, waitedUs] :
+         std::array{Case{1000, 1000, 0}, Case{1000, 1300, 300000}, Case{1000, 1015, 15000},
+                    // The 32-bit millisecond clock wraps after 49.7 days; a message time read as a negative
+                    // LONG is the same clock.
+                    Case{0xFFFFFFF0u, 0x10u, 32000}, Case{static_cast<std::uint32_t>(-5), 10, 15000},
+                    // A message time after the read cannot be a wait.
+                    Case{1300, 1000, 0}, Case{0x10u, 0xFFFFFFF0u, 0}}) {
+        EXPECT_EQ(queueWaitUs(messageMs, tickMs), waitedUs) << messageMs << " read at " << tickMs;
+    }
+}
+
+TEST(LaunchBound, TheFastestBurstOfAUsbWheel) {
+    // Three notches in three reports 1 ms apart: 3 x 100000 x (2pi/24) / 2000 us, launched at 0.8 of it.
+    EXPECT_DOUBLE_EQ(kFastestBurstRate, 39.26990816987241);
+    EXPECT_DOUBLE_EQ(kMaxLaunchVelocity, 31.415926535897928);
+}
+
+// Wheel reports as the engine window reads them: when each was read and how long it had waited in the queue
+// by then; the burst is evaluated when the quiet timer expires after the last one. Each report counts at the
+// time it happened; one that waited longer than the quiet time counts nowhere and ends the burst.
+TEST(BurstTiming, ReportsCountWhenTheyHappened) {
+    struct Report {
+        std::int64_t readUs;
+        std::int64_t waitedUs;
+        bool stale = false;
+        std::int16_t delta = 120;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Report> reports;
+        std::optional<double> velocity;  // of the run, none: no run
+        std::int64_t startUs = 0;
+    };
+    const Case cases[] = {
+        {"a real fast flick, read as it came", {{1000, 0}, {9000, 0}, {17000, 0}}, 3.926990816987241, 17000},
+        {"the same flick, the coarse message clock stepping between two reports and their reads",
+         {{1000, 16000}, {9000, 0}, {17000, 15000}},
+         3.926990816987241,
+         17000},
+        {"a slow scroll, 80 ms apart, read together after a stall of 300 ms",
+         {{300000, 300000, true}, {300010, 220000, true}, {300020, 140000, true}},
+         std::nullopt},
+        {"a fast flick read together after a stall of 300 ms",
+         {{300000, 300000, true}, {300010, 292000, true}, {300020, 284000, true}},
+         std::nullopt},
+        {"a flick 8 ms apart read together 30 ms after its first report: counted over 14 ms, not 20 us",
+         {{30000, 30000}, {30010, 22000}, {30020, 14000}},
+         4.4815872376459245,
+         30020},
+        {"a fresh flick whose quiet timer had no chance before a stale report came",
+         {{1000, 0}, {9000, 0}, {17000, 0}, {17005, 100000, true}},
+         std::nullopt},
+        {"a stale report, then a fresh flick: the flick is a burst of its own",
+         {{300000, 300000, true}, {310000, 0}, {318000, 0}, {326000, 0}},
+         3.926990816987241,
+         326000},
+        {"waited exactly the quiet time beyond one clock step: not stale, and counted no earlier than the "
+         "report read ahead of it",
+         {{1000, 0}, {9000, 0}, {17000, 36000}},
+         7.853981633974483,
+         9000},
+        {"a millisecond more: stale", {{1000, 0}, {9000, 0}, {17000, 37000, true}}, std::nullopt},
+        {"the bound itself: three notches 1 ms apart, as fast as a USB wheel reports",
+         {{1000, 0}, {2000, 0}, {3000, 0}},
+         31.415926535897928,
+         3000},
+        {"faster than a wheel can turn: three notches 10 us apart with no wait",
+         {{1000, 0}, {1010, 0}, {1020, 0}},
+         31.415926535897928,
+         1020},
+        {"two reports of two notches 1 ms apart",
+         {{1000, 0, false, 240}, {2000, 0, false, 240}},
+         31.415926535897928,
+         2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BurstDetector detector;
+        for (const Report& r : c.reports) {
+            const ReportResult result =
+                detector.handleMouseReport(kMouse, wheel(r.delta), r.readUs, kThreshold7, r.waitedUs);
+            EXPECT_EQ(result.stale, r.stale) << r.readUs;
+            EXPECT_EQ(result.rearmQuietTimer, !r.stale) << r.readUs;
+        }
+        const BurstEvaluation e = detector.evaluateBurst(true, kThreshold7);
+        ASSERT_EQ(e.run.has_value(), c.velocity.has_value());
+        if (c.velocity) {
+            EXPECT_DOUBLE_EQ(e.run->velocity, *c.velocity);
+            EXPECT_EQ(e.run->startUs, c.startUs);
+            EXPECT_EQ(e.notches, 3 + (c.reports.front().delta == 240));
+        }
+    }
+}
+
+TEST(BurstTiming, WaitedOverTheQuietTimeTheThreeNotchesStartNothingAtAnyThreshold) {
+    // The user sees the slow scroll the system delivered; the stale reports leave no trace for a later burst.
+    BurstDetector detector;
+    for (auto [readUs, waitedUs] : std::array<std::pair<std::int64_t, std::int64_t>, 3>{
+             {{300000, 300000}, {300010, 220000}, {300020, 140000}}})
+        (void)detector.handleMouseReport(kMouse, wheel(120), readUs, kThreshold0, waitedUs);
+    EXPECT_FALSE(detector.burstOpen());
+    EXPECT_EQ(detector.counters(kMouse), (WheelCounters{}));
+    (void)detector.handleMouseReport(kMouse, wheel(60), 400000, kThreshold0);
+    const BurstEvaluation e = detector.evaluateBurst(true, kThreshold0);
+    EXPECT_EQ(e.notches, 0) << "a sub-notch burst after them is not evaluated with their count";
+    EXPECT_FALSE(e.run);
+}
+
+TEST_F(BurstDetectorTest, StaleWheelReportStillStopsARunningRun) {
+    auto run = startRun();
+    const auto stop = detector.stopSignal(run.runId);
+    (void)detector.handleMouseReport(kMouse, move(50, 0), 60000, kThreshold7, 500000);
+    EXPECT_FALSE(stop.requested()) << "motion waits as it always did: only the stop distance counts";
+    EXPECT_TRUE(detector.handleMouseReport(kMouse, wheel(120), 70000, kThreshold7, 500000).stale);
+    EXPECT_TRUE(stop.requested()) << "the wheel was touched, however long ago";
+    EXPECT_EQ(detector.motionX(), 0);
 }
 
 TEST_F(BurstDetectorTest, EvaluationWithoutAnyDeviceClosesTheBurst) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/burst_detector.h"
+
 #include <array>
 #include <cmath>
 #include <functional>
@@ -354,6 +356,43 @@ TEST(RunPacing, RealTimersKeepTheRunsCourseTimeBased) {
             EXPECT_NEAR(static_cast<double>(world.ticks.back()), static_cast<double>(wantLastTickUs),
                         0.1 * static_cast<double>(wantLastTickUs - firstTickUs))
                 << "the run lasts as long as on the exact beat";
+        }
+    }
+}
+
+// However a run was asked for (the rate of reports read microseconds apart, or any number at all), it starts
+// at most at the launch velocity of the fastest burst a real wheel makes, so on the same timer it ticks and
+// delivers exactly as a run launched there, and lasts no longer: at Speed 7, the longest run, 4.7 s from the
+// burst's last report and 11140 notches on an exact beat.
+TEST(RunPacing, NoRunOutlastsOneLaunchedAtTheFastestWheelsBurst) {
+    const std::array timings{
+        Timing{.what = "an exact beat"},
+        Timing{.what = "a timer of 15.6 ms", .timerUs = 15625},
+        Timing{.what = "a wake-up 300 ms late at 1 s",
+               .timerUs = 1000,
+               .lateUs = 300000,
+               .lateAfterUs = 1000000},
+    };
+    constexpr double kSpeed7 = 47.0;
+    const std::int64_t startUs = 1000000, firstTickUs = startUs + 20000;
+    for (const Timing& timing : timings) {
+        SCOPED_TRACE(timing.what);
+        TimedRun atBound(timing, firstTickUs, kSpeed7);
+        const RunOutcome bound = runMomentum(request(31.415926535897928), atBound);
+        EXPECT_EQ(bound.end, RunEnd::Decayed);
+        EXPECT_LE(atBound.ticks.back() - startUs, 4750000 + timing.lateUs);
+        if (timing.timerUs == 1 && !timing.lateUs) {
+            EXPECT_EQ(bound.notches, 11140);
+            EXPECT_EQ(atBound.ticks.back() - startUs, 4740000);
+        }
+        // Three reports read 20 us apart launch at 0.8 x 3927; the rest is any velocity at all.
+        for (double asked : {3141.5926535897929, 1e300, std::numeric_limits<double>::infinity()}) {
+            TimedRun world(timing, firstTickUs, kSpeed7);
+            MomentumRun run(request(asked), kSpeed7);
+            EXPECT_DOUBLE_EQ(run.state().velocity, kMaxLaunchVelocity) << asked;
+            const RunOutcome got = runMomentum(request(asked), world);
+            EXPECT_EQ(got.notches, bound.notches) << asked;
+            EXPECT_EQ(world.ticks, atBound.ticks) << asked;
         }
     }
 }

@@ -14,10 +14,10 @@ namespace kiv::engine::win32 {
 class EngineObserver {
   public:
     virtual ~EngineObserver() = default;
-    // Every mouse report that was read, with the device name as read (empty where it could not be), before
-    // the engine sees it.
+    // Every mouse report that was read, with the device name as read (empty where it could not be), when it
+    // was read and how long it had waited in the queue by then, before the engine sees it.
     virtual void onMouseReport(const MouseReport& /*report*/, std::string_view /*deviceName*/,
-                               std::int64_t /*nowUs*/) {}
+                               std::int64_t /*nowUs*/, std::int64_t /*waitedUs*/) {}
     virtual void onEvaluation(const BurstEvaluation& evaluation, std::int64_t nowUs) = 0;
     virtual void onRunStart(const RunRequest& request, std::int64_t nowUs) = 0;
     virtual void onTick(std::uint32_t runId, std::int64_t nowUs, std::int32_t notches) = 0;

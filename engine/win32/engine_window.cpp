@@ -111,11 +111,13 @@ void EngineWindow::handleMouseReport(const RAWMOUSE& mouse, std::string_view dev
     report.dx = mouse.lLastX;
     report.dy = mouse.lLastY;
     const std::int64_t nowUs = clock_.nowMicros();
-    if (observer_) observer_->onMouseReport(report, deviceName, nowUs);
+    // The message's time and the tick count are one clock: together they tell how long the report waited.
+    const std::int64_t waitedUs = queueWaitUs(static_cast<std::uint32_t>(GetMessageTime()), GetTickCount());
+    if (observer_) observer_->onMouseReport(report, deviceName, nowUs, waitedUs);
     try {
         // One buffer for every report's name: once it has held the device's name, no report allocates.
         reportName_.assign(deviceName);
-        if (engine_.onMouseReport(reportName_, report, nowUs).rearmQuietTimer) rearmQuietTimer();
+        if (engine_.onMouseReport(reportName_, report, nowUs, waitedUs).rearmQuietTimer) rearmQuietTimer();
     } catch (const std::bad_alloc&) {
         // Out of memory for the name or for a new device's counters: the report is dropped, the engine goes
         // on.

@@ -3,8 +3,9 @@
 // the runs they start, each run driven on a clock whose sleeps wake late or early.
 //
 // What must hold whatever comes in: a burst starts a run only from three notches or more, over a time that
-// is not zero, and only while hyper-scroll is on; every run ends; no step overflows or reads out of bounds
-// (the build runs under ASan and UBSan).
+// is not zero, and only while hyper-scroll is on; no run launches above the fastest burst of a real wheel,
+// however long its reports waited in the queue; every run ends; no step overflows or reads out of bounds (the
+// build runs under ASan and UBSan).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -141,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // times such reports came.
     std::int64_t notchesSinceEvaluation = 0;
     std::optional<std::int64_t> firstWheelUs, lastWheelUs;
+    bool waitedSinceEvaluation = false;  // a report counted before its read time
 
     while (in.remaining_bytes() > 0) {
         switch (in.ConsumeIntegralInRange(0, 5)) {
@@ -152,7 +154,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                          in.ConsumeIntegral<std::int16_t>(),
                                          in.ConsumeIntegral<std::int32_t>(),
                                          in.ConsumeIntegral<std::int32_t>()};
-                if (engine.onMouseReport(name, report, now).rearmQuietTimer) {
+                // Mostly read as it came; else after a wait in the queue, up to a long stall.
+                const std::int64_t waitedUs =
+                    in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange<std::int64_t>(0, 400000);
+                const ReportResult result = engine.onMouseReport(name, report, now, waitedUs);
+                if (result.stale)
+                    require(report.buttonFlags == kWheelFlag, "a stale report without the wheel");
+                if (result.rearmQuietTimer) {
+                    waitedSinceEvaluation = waitedSinceEvaluation || waitedUs > kMessageClockStepUs;
                     require(report.buttonFlags == kWheelFlag,
                             "the quiet timer armed by a report without the wheel");
                     notchesSinceEvaluation += std::abs(report.wheelDelta / kUnitsPerNotch);
@@ -173,9 +182,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     require(enabled, "a run while hyper-scroll is off");
                     require(e.notches >= kMinimumBurst && notchesSinceEvaluation >= kMinimumBurst,
                             "a run from fewer than three notches");
-                    require(e.elapsedUs > 0 && firstWheelUs && *lastWheelUs > *firstWheelUs,
+                    require(e.elapsedUs > 0 && firstWheelUs &&
+                                (*lastWheelUs > *firstWheelUs || waitedSinceEvaluation),
                             "a run from a burst of no duration");
                     require(e.run->velocity > 0.0, "a run launched without velocity");
+                    require(e.run->velocity <= kMaxLaunchVelocity,
+                            "a launch above the fastest wheel's burst");
                     const double speedFactor = engine.parameters().speedFactor();
                     runToItsEnd(in, *e.run, speedFactor);
                     // The worker's pacing, where the notches a tick delivers stay countable (an absurd burst
@@ -190,6 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 notchesSinceEvaluation = 0;
                 firstWheelUs.reset();
                 lastWheelUs.reset();
+                waitedSinceEvaluation = false;
                 break;
             }
             case 3:

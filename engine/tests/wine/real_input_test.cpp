@@ -4,6 +4,7 @@
 // window of another process.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,19 @@ namespace {
 constexpr std::string_view kWineMouseName = "\\\\?\\HID#VID_845E&PID_0001#";
 // xdotool's wheel-down button, three times 10 ms apart: a flick of three notches in 20 ms.
 constexpr char kFlickDown[] = "click --repeat 3 --delay 10 5";
+// Three times 80 ms apart: a slow scroll, three bursts of one notch.
+constexpr char kSlowScrollDown[] = "click --repeat 3 --delay 80 5";
+
+// X times the clicks, and a loaded machine may hold up their way through Wine: a flick whose turns came 20 ms
+// apart or more, or waited long enough to count as stale, is no flick.
+bool readAsOneBurst(const std::vector<ReplayLog::Report>& wheel) {
+    bool oneBurst = wheel.size() == 3;
+    for (std::size_t i = 0; i < wheel.size(); ++i) {
+        oneBurst = oneBurst && wheel[i].waitedUs <= kMessageClockStepUs + kQuietTimeUs;
+        if (i > 0) oneBurst = oneBurst && wheel[i].atUs - wheel[i - 1].atUs < kQuietTimeUs;
+    }
+    return oneBurst;
+}
 
 class RealInputTest : public ::testing::Test {
   protected:
@@ -44,32 +58,66 @@ class RealInputTest : public ::testing::Test {
         return found;
     }
 
+    struct Flick {
+        std::vector<ReplayLog::Report> wheel;  // its three reports
+        const ReplayLog::Run* run = nullptr;   // the run it started
+        bool onTheBeat = false;                // every tick of the run within 1 ms of the beat
+    };
+    // Flicks the wheel down until a flick arrives as one burst and its run keeps its beat, three times at
+    // most: a flick held up on its way through Wine shows nothing of the road, and a run whose worker the
+    // loaded machine stalled makes one large tick that leaves the course of the model on the beat. The last
+    // flick that arrived as one burst; no run where none did.
+    Flick flickDown() {
+        Flick last;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            const std::size_t before = reports(kWheelFlag).size();
+            EXPECT_TRUE(xdotool(kFlickDown));
+            if (!waitUntil([&] { return reports(kWheelFlag).size() >= before + 3; })) {
+                ADD_FAILURE() << "the flick did not arrive as raw input";
+                return last;
+            }
+            const auto all = reports(kWheelFlag);
+            std::vector<ReplayLog::Report> wheel(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                                 all.end());
+            if (!readAsOneBurst(wheel)) continue;
+            if (!waitUntil([&] {
+                    const std::uint32_t n = log().evaluations.load();
+                    return n > 0 && log().evaluation[n - 1].atUs > wheel.back().atUs;
+                })) {
+                ADD_FAILURE() << "the flick was not evaluated";
+                return last;
+            }
+            const std::uint32_t runId = log().evaluation[log().evaluations.load() - 1].runId;
+            if (runId == 0) {
+                ADD_FAILURE() << "the flick started no run";
+                return last;
+            }
+            last = {wheel, setting_.finishedRun(runId), false};
+            if (!last.run) return last;
+            const std::vector<ReplayLog::Tick> ticks = setting_.ticksOf(runId);
+            last.onTheBeat = true;
+            for (std::size_t i = 1; i < ticks.size(); ++i)
+                last.onTheBeat =
+                    last.onTheBeat && std::llabs(ticks[i].atUs - ticks[i - 1].atUs - kTickPauseUs) <= 1000;
+            if (last.onTheBeat) return last;
+        }
+        return last;
+    }
+    // The notches of the runs up to the one of runId, which have all reached the target.
+    std::int64_t notchesOfRunsUpTo(std::uint32_t runId) const {
+        std::int64_t notches = 0;
+        for (std::uint32_t i = 0; i < runId && i < ReplayLog::kMaxRuns; ++i) notches += log().run[i].notches;
+        return notches;
+    }
+
     ReplaySetting setting_;
 };
 
-// X times the clicks itself: a gap of 20 ms or more between two of them makes two bursts of the flick, which
-// shows nothing of the road, and the flick is made again.
 TEST_F(RealInputTest, WheelFlickTakesTheWholeRoadToTheTarget) {
-    const ReplayLog::Run* run = nullptr;
-    std::vector<ReplayLog::Report> wheel;
-    for (int attempt = 1; attempt <= 3 && !run; ++attempt) {
-        const std::size_t before = reports(kWheelFlag).size();
-        ASSERT_TRUE(xdotool(kFlickDown));
-        ASSERT_TRUE(waitUntil([&] {
-            const auto all = reports(kWheelFlag);
-            const std::uint32_t n = log().evaluations.load();
-            return all.size() >= before + 3 && n > 0 && log().evaluation[n - 1].atUs > all.back().atUs;
-        })) << "the flick did not arrive as raw input";
-        const auto all = reports(kWheelFlag);
-        wheel.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-        bool oneBurst = wheel.size() == 3;
-        for (std::size_t i = 1; i < wheel.size(); ++i)
-            oneBurst = oneBurst && wheel[i].atUs - wheel[i - 1].atUs < kQuietTimeUs;
-        if (!oneBurst) continue;
-        run = setting_.finishedRun(1);
-        ASSERT_NE(run, nullptr) << "the flick started no run";
-    }
+    const Flick flick = flickDown();
+    const ReplayLog::Run* run = flick.run;
     ASSERT_NE(run, nullptr) << "no flick arrived as one burst";
+    const std::vector<ReplayLog::Report>& wheel = flick.wheel;
     const std::uint32_t realTurns = static_cast<std::uint32_t>(reports(kWheelFlag).size());
 
     for (const auto& report : wheel) {
@@ -90,7 +138,7 @@ TEST_F(RealInputTest, WheelFlickTakesTheWholeRoadToTheTarget) {
     for (const auto& report : wheel) {
         std::string name(report.name);
         (void)core.onMouseReport(name, {report.buttonFlags, report.wheelDelta, report.dx, report.dy},
-                                 report.atUs);
+                                 report.atUs, report.waitedUs);
     }
     const BurstEvaluation modelled = core.onQuietTimer();
     ASSERT_TRUE(modelled.run);
@@ -102,25 +150,99 @@ TEST_F(RealInputTest, WheelFlickTakesTheWholeRoadToTheTarget) {
     for (const auto& tick : ticks) EXPECT_EQ(model.tick(tick.atUs, 47.0).notches, tick.notches) << tick.atUs;
     // On an exact 8 ms beat from the same first tick (the figure kiv-sim gives), one notch more or less, as
     // long as the machine kept the real run on its beat.
-    bool onTheBeat = true;
-    for (std::size_t i = 1; i < ticks.size(); ++i)
-        onTheBeat = onTheBeat && std::llabs(ticks[i].atUs - ticks[i - 1].atUs - kTickPauseUs) <= 1000;
     ExactBeatRun exact(ticks.front().atUs, 47.0);
     const RunOutcome want = runMomentum(*modelled.run, exact);
-    if (onTheBeat) {
+    if (flick.onTheBeat) {
         EXPECT_NEAR(static_cast<double>(run->notches), static_cast<double>(want.notches), 1.0);
     }
 
-    // In the target: the real wheel turns and every notch of the run, all at the point the system gave the
-    // real ones.
+    // In the target: the real wheel turns and every notch of the runs (a flick made again may have started
+    // one before), all at the point the system gave the real ones.
     const WheelLog& wheels = setting_.wheels();
-    ASSERT_TRUE(waitUntil([&] { return wheels.count.load() >= realTurns + run->notches; }));
-    EXPECT_EQ(wheels.count.load(), realTurns + run->notches);
+    const std::int64_t notches = notchesOfRunsUpTo(run->runId);
+    ASSERT_TRUE(waitUntil([&] { return wheels.count.load() >= realTurns + notches; }));
+    EXPECT_EQ(wheels.count.load(), realTurns + notches);
     for (std::uint32_t i = 0; i < wheels.count.load(); ++i) {
         EXPECT_EQ(wheels.wheel[i].wParam, 0xFF880000u) << i;
         EXPECT_EQ(wheels.wheel[i].lParam, wheels.wheel[0].lParam) << i;
     }
     EXPECT_EQ(wheels.wheel[0].lParam, pointParam(setting_.cursor().x, setting_.cursor().y));
+}
+
+// The engine's thread held up (a busy or paging machine) while the wheel turns: the reports wait in its queue
+// and are read together once it runs again. They happened long before they were read, and start no run,
+// however fast the turns were. Read as they come, the slow scroll is three bursts of one notch. After the
+// stall, a flick launches the run the model gives for it.
+TEST_F(RealInputTest, ReportsThatWaitedOutAStallLaunchNoRun) {
+    struct Case {
+        const char* what;
+        const char* clicks;
+        bool held;
+    };
+    for (auto [what, clicks, held] : {Case{"a slow scroll while the engine is held", kSlowScrollDown, true},
+                                      Case{"a flick while the engine is held", kFlickDown, true},
+                                      Case{"a slow scroll read as it comes", kSlowScrollDown, false}}) {
+        SCOPED_TRACE(what);
+        const std::size_t before = reports(kWheelFlag).size();
+        const std::uint32_t turnsBefore = setting_.wheels().count.load();
+        const std::uint32_t runsBefore = log().runsStarted.load();
+        if (held) {
+            ASSERT_TRUE(setting_.holdEngine());
+        }
+        ASSERT_TRUE(xdotool(clicks));
+        // The target has the system's own wheel messages once the engine's raw input is queued as well.
+        ASSERT_TRUE(waitUntil([&] { return setting_.wheels().count.load() >= turnsBefore + 3; }))
+            << "the turns did not reach the target";
+        if (held) {
+            // The last turn waits 150 ms more, far beyond the quiet time: 300 ms and more for the first.
+            const auto until = std::chrono::steady_clock::now() + 150ms;
+            (void)waitUntil([&] { return std::chrono::steady_clock::now() >= until; });
+            ASSERT_TRUE(setting_.releaseEngine());
+        }
+        ASSERT_TRUE(waitUntil([&] { return reports(kWheelFlag).size() >= before + 3; }))
+            << "the turns did not arrive as raw input";
+        const auto all = reports(kWheelFlag);
+        ASSERT_EQ(all.size(), before + 3);
+        for (std::size_t i = before; i < all.size(); ++i) {
+            if (!held) continue;
+            EXPECT_GE(all[i].atUs, log().uiHeldUntilUs) << "read only after the hold";
+            EXPECT_GE(all[i].waitedUs, 100000) << "its wait, from its message's time";
+        }
+        // A run would start at the quiet timer, 20 ms after the last read: none within 25 times that.
+        EXPECT_FALSE(waitUntil([&] { return log().runsStarted.load() > runsBefore; }, 500ms))
+            << "a run launched at " << log().run[runsBefore].velocity;
+    }
+
+    // A flick after the stall: the run of the model, whose notches the target receives.
+    const Flick flick = flickDown();
+    ASSERT_NE(flick.run, nullptr) << "no flick arrived as one burst";
+    const DeviceProfile wineMouse = wineMouseProfile();
+    ScrollEngine core(&wineMouse);
+    core.applyLoadedSettings({.threshold = 7, .speed = 7, .stop = 6, .enabled = 1});
+    for (const auto& report : flick.wheel) {
+        std::string name(report.name);
+        (void)core.onMouseReport(name, {report.buttonFlags, report.wheelDelta, report.dx, report.dy},
+                                 report.atUs, report.waitedUs);
+    }
+    const BurstEvaluation modelled = core.onQuietTimer();
+    ASSERT_TRUE(modelled.run);
+    EXPECT_EQ(modelled.run->velocity, flick.run->velocity);
+    const std::vector<ReplayLog::Tick> ticks = setting_.ticksOf(flick.run->runId);
+    ASSERT_FALSE(ticks.empty());
+    MomentumRun model(*modelled.run, 47.0);
+    std::int64_t modelNotches = 0;
+    for (const auto& tick : ticks) modelNotches += model.tick(tick.atUs, 47.0).notches;
+    EXPECT_EQ(flick.run->notches, modelNotches) << "the model at the real run's tick times";
+    ExactBeatRun exact(ticks.front().atUs, 47.0);
+    const RunOutcome want = runMomentum(*modelled.run, exact);
+    if (flick.onTheBeat) {
+        EXPECT_NEAR(static_cast<double>(flick.run->notches), static_cast<double>(want.notches),
+                    0.1 * static_cast<double>(want.notches));
+    }
+    const std::uint32_t turns = static_cast<std::uint32_t>(reports(kWheelFlag).size());
+    const std::int64_t notches = notchesOfRunsUpTo(flick.run->runId);
+    ASSERT_TRUE(waitUntil([&] { return setting_.wheels().count.load() >= turns + notches; }));
+    EXPECT_EQ(setting_.wheels().count.load(), turns + notches);
 }
 
 // Real motion during a run: 40 counts are below the stop distance of Stop 6 (72), 40 more cross it.

@@ -31,12 +31,14 @@ const DeviceProfile kWineMouse = wineMouseProfile();
 // Writes every decision into the shared log; no allocation, no lock.
 class LogObserver final : public EngineObserver {
   public:
-    void onMouseReport(const MouseReport& r, std::string_view name, std::int64_t nowUs) override {
+    void onMouseReport(const MouseReport& r, std::string_view name, std::int64_t nowUs,
+                       std::int64_t waitedUs) override {
         const std::uint32_t i = replayLog->reports.load();
         if (i >= ReplayLog::kMaxReports) return;
         auto& report = replayLog->report[i];
-        report = {nowUs, r.buttonFlags, r.wheelDelta, r.dx, r.dy, static_cast<std::uint32_t>(name.size()),
-                  {}};
+        report = {
+            nowUs, waitedUs, r.buttonFlags, r.wheelDelta, r.dx, r.dy, static_cast<std::uint32_t>(name.size()),
+            {}};
         name.copy(report.name, std::min(name.size(), sizeof report.name - 1));
         replayLog->reports.store(i + 1);
     }
@@ -108,6 +110,8 @@ class ReplayWindow final : public EngineWindow {
                 return onPlay(wp);
             case kQueryMessage:
                 return onQuery(wp);
+            case kHoldMessage:
+                return onHold();
             default:
                 return EngineWindow::onMessage(msg, wp, lp);
         }
@@ -170,6 +174,18 @@ class ReplayWindow final : public EngineWindow {
         EngineWindow::onMessage(WM_INPUT, RIM_INPUTSINK, reinterpret_cast<LPARAM>(PlayedInput::kRecord));
         played_.play(nullptr, "");
         replayLog->played.fetch_add(1);
+        return 0;
+    }
+
+    // Holds the engine window's thread until the test lets it go, as a system that does not schedule it.
+    LRESULT onHold() noexcept {
+        replayLog->uiHeldFromUs = services_.clock.nowMicros();
+        replayLog->uiRelease.store(0);
+        replayLog->uiHeld.store(1);
+        const DWORD deadline = GetTickCount() + 10000;
+        while (replayLog->uiRelease.load() == 0 && static_cast<LONG>(deadline - GetTickCount()) > 0) Sleep(1);
+        replayLog->uiHeldUntilUs = services_.clock.nowMicros();
+        replayLog->uiHeld.store(0);
         return 0;
     }
 

@@ -123,6 +123,16 @@ void ReplaySetting::stallNextTickOf(std::uint32_t runId, std::uint32_t untilRuns
     replayLog_->stallRunId.store(runId);
 }
 
+bool ReplaySetting::holdEngine() {
+    if (!PostMessageA(driverWindow_, kHoldMessage, 0, 0)) return false;
+    return waitUntil([&] { return replayLog_->uiHeld.load() == 1; });
+}
+
+bool ReplaySetting::releaseEngine() {
+    replayLog_->uiRelease.store(1);
+    return waitUntil([&] { return replayLog_->uiHeld.load() == 0; });
+}
+
 bool ReplaySetting::play(const std::vector<TraceEntry>& trace) {
     COPYDATASTRUCT data{kTraceCopyData, static_cast<DWORD>(trace.size() * sizeof(TraceEntry)),
                         const_cast<TraceEntry*>(trace.data())};

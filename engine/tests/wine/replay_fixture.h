@@ -55,6 +55,11 @@ class ReplaySetting {
     std::optional<LRESULT> query(replay::Query what);
     // The next tick of run runId holds its worker until the driver has started untilRunsStarted runs.
     void stallNextTickOf(std::uint32_t runId, std::uint32_t untilRunsStarted);
+    // Holds the engine window's thread (kHoldMessage) until releaseEngine, 10 s at most; false when the
+    // hold has not begun.
+    bool holdEngine();
+    // Lets the held thread go; false when it has not gone back to its messages.
+    bool releaseEngine();
 
     // Waits for the n-th run to end and for the notches of the first n runs to reach the target.
     const replay::ReplayLog::Run* finishedRun(std::uint32_t n);

@@ -22,6 +22,9 @@ enum Query : WPARAM {
 };
 // Posted inside the driver from its feeder thread to its engine window; wParam is the trace entry's index.
 inline constexpr UINT kPlayMessage = WM_APP + 0x32;
+// Posted to the driver's engine window: its UI thread stops handling messages, as on a busy or paging
+// machine, until the test sets uiRelease in the log (10 s at most). Raw input queues meanwhile.
+inline constexpr UINT kHoldMessage = WM_APP + 0x33;
 
 inline constexpr std::size_t kTraceNameChars = 320;
 inline constexpr std::size_t kMaxTrace = 1024;
@@ -43,10 +46,12 @@ struct TraceEntry {
 // The driver's log, in shared memory named by replayLogName(pid). Slots are taken with fetch_add and filled
 // before the counter of the following stage moves, so a reader that waits for runsEnded sees its run's ticks.
 // The test writes the stall fields: the next tick of run stallRunId then holds its worker until
-// runsStarted reaches stallUntilRuns, as a worker the system did not schedule for a while.
+// runsStarted reaches stallUntilRuns, as a worker the system did not schedule for a while. uiHeld is 1 while
+// the engine window's thread is held by kHoldMessage; uiHeldFromUs and uiHeldUntilUs tell the last hold.
 struct ReplayLog {
     struct Report {
-        std::int64_t atUs;
+        std::int64_t atUs;      // when the engine window read it
+        std::int64_t waitedUs;  // how long it had waited in the queue by then, from its message's time
         std::uint16_t buttonFlags;
         std::int16_t wheelDelta;
         std::int32_t dx;
@@ -90,6 +95,10 @@ struct ReplayLog {
     std::atomic<std::uint32_t> reports;
     std::atomic<std::uint32_t> stallRunId;
     std::atomic<std::uint32_t> stallUntilRuns;
+    std::atomic<std::uint32_t> uiHeld;
+    std::atomic<std::uint32_t> uiRelease;
+    std::int64_t uiHeldFromUs;
+    std::int64_t uiHeldUntilUs;
     Evaluation evaluation[kMaxEvaluations];
     Run run[kMaxRuns];
     Tick tick[kMaxTicks];

@@ -80,6 +80,9 @@ inline constexpr ULONG_PTR kRecordCopyData = 0x4B495452;
 // Sent to the driver's engine window: SPI_SETWHEELSCROLLCHARS to wParam inside the driver, broadcast to
 // nobody.
 inline constexpr UINT kSetRepeatCountMessage = WM_APP + 0x51;
+// Posted to the driver's engine window: its thread stops handling messages, as on a busy or paging machine,
+// until the test sets release in the log (10 s at most). Raw input queues meanwhile.
+inline constexpr UINT kHoldMessage = WM_APP + 0x52;
 inline constexpr std::size_t kRecordNameChars = 300;
 
 struct RecordEntry {
@@ -114,6 +117,8 @@ struct DriverLog {
     std::atomic<std::int32_t> leaves;
     Record record[kMaxRecords];
     Delivery delivery[kMaxDeliveries];
+    std::atomic<std::uint32_t> held;  // 1 while kHoldMessage holds the engine window's thread
+    std::atomic<std::uint32_t> release;
 };
 
 inline void driverLogName(DWORD pid, char (&name)[64]) {

@@ -112,6 +112,59 @@ TEST_F(RealInput, TiltButtonsScrollTheFocusWindowThroughTheTestBuild) {
     EXPECT_EQ(driver.log().joins.load(), driver.log().leaves.load());
 }
 
+// Tilts that queue while the engine's thread is held up (a busy or paging machine) are one delivery each once
+// it runs again, and nothing more. Wine 8 hands the engine a single record for horizontal-wheel turns that
+// queued together (for the vertical wheel, one each), while the window under the pointer gets the system's
+// own message for every turn: here three turns are one record and one delivery of three lines; on Windows,
+// three.
+TEST_F(RealInput, TiltsQueuedWhileTheEngineIsHeldAreOneDeliveryEach) {
+    const HWND grid = stage("KivGrid", WS_HSCROLL);
+    Driver driver;
+    ASSERT_TRUE(driver.start());
+    std::vector<Event> events;
+    auto collect = [&] {
+        const auto more = fixture.settle();
+        events.insert(events.end(), more.begin(), more.end());
+    };
+    auto tiltsRead = [&] {
+        std::uint32_t tilts = 0;
+        for (std::uint32_t i = 0; i < driver.log().records.load(); ++i)
+            tilts += driver.log().record[i].buttonFlags == RI_MOUSE_HWHEEL;
+        return tilts;
+    };
+    ASSERT_TRUE(driver.hold());
+    ASSERT_TRUE(xdotool("click --repeat 3 --delay 30 7"));
+    // The system's own wheel messages reach the window once the engine's raw input is queued as well.
+    ASSERT_TRUE(waitUntil([&] {
+        collect();
+        int wheels = 0;
+        for (const Event& e : events) wheels += e.message == WM_MOUSEHWHEEL;
+        return wheels >= 3;
+    })) << describe(events);
+    EXPECT_EQ(tiltsRead(), 0u) << "nothing read while held";
+    EXPECT_TRUE(scrollsOf(events).empty()) << describe(events);
+    ASSERT_TRUE(driver.release());
+
+    ASSERT_TRUE(waitUntil([&] {
+        collect();
+        return tiltsRead() > 0 && driver.log().deliveries.load() >= tiltsRead() &&
+               scrollsOf(events).size() >= 3 * tiltsRead();
+    })) << describe(events);
+    // A test of absence: more deliveries, had there been any, would follow at once.
+    EXPECT_FALSE(waitUntil(
+        [&] {
+            collect();
+            return driver.log().deliveries.load() > tiltsRead() || scrollsOf(events).size() > 3 * tiltsRead();
+        },
+        500ms))
+        << describe(events);
+    const std::uint32_t tilts = tiltsRead();
+    EXPECT_LE(tilts, 3u);
+    EXPECT_EQ(driver.log().deliveries.load(), tilts);
+    EXPECT_EQ(scrollsOf(events), times(static_cast<int>(3 * tilts), {scroll(grid, SB_LINERIGHT)}))
+        << describe(events);
+}
+
 TEST_F(RealInput, KeyRulesTapTheArrowKeyIntoTheForegroundFocus) {
     Driver driver;
     ASSERT_TRUE(driver.start());

@@ -4,7 +4,8 @@
 //  - takes records by WM_COPYDATA and hands each to its window's WM_INPUT handling, which reads the record
 //    and its device's name through a stand-in for the system's reads (real input passes on to the system);
 //  - logs every mouse record that arrives as raw input, every delivery, and every join and leave of another
-//    thread's input, into shared memory.
+//    thread's input, into shared memory;
+//  - holds its window's thread on kHoldMessage until the test lets it go, so that raw input queues.
 // With the command line "--broken-window" its window cannot be created. Everything else is the engine's own.
 #include <windows.h>
 
@@ -53,6 +54,8 @@ class DriverWindow final : public TiltWindow {
                 return onRecords(reinterpret_cast<const COPYDATASTRUCT*>(lp));
             case kSetRepeatCountMessage:
                 return SystemParametersInfoA(SPI_SETWHEELSCROLLCHARS, static_cast<UINT>(wp), nullptr, 0);
+            case kHoldMessage:
+                return onHold();
             case WM_INPUT:
                 logInput(reinterpret_cast<HRAWINPUT>(lp));
                 return TiltWindow::onMessage(msg, wp, lp);
@@ -90,6 +93,16 @@ class DriverWindow final : public TiltWindow {
             driverLog->handled.fetch_add(1);
         }
         return TRUE;
+    }
+
+    // Holds the thread until the test lets it go, as a system that does not schedule it.
+    static LRESULT onHold() noexcept {
+        driverLog->release.store(0);
+        driverLog->held.store(1);
+        const DWORD deadline = GetTickCount() + 10000;
+        while (driverLog->release.load() == 0 && static_cast<LONG>(deadline - GetTickCount()) > 0) Sleep(1);
+        driverLog->held.store(0);
+        return 0;
     }
 
     // Reads the record a second time, as the system allows until default processing has run.

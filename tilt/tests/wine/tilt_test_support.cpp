@@ -182,6 +182,16 @@ bool Driver::send(const std::vector<RecordEntry>& records) {
            result == TRUE;
 }
 
+bool Driver::hold() {
+    if (!PostMessageA(window_, kHoldMessage, 0, 0)) return false;
+    return waitUntil([&] { return log_->held.load() == 1; });
+}
+
+bool Driver::release() {
+    log_->release.store(1);
+    return waitUntil([&] { return log_->held.load() == 0; });
+}
+
 bool Driver::setRepeatCount(int characters) {
     DWORD_PTR result = 0;
     return SendMessageTimeoutA(window_, kSetRepeatCountMessage, static_cast<WPARAM>(characters), 0,

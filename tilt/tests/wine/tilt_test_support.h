@@ -100,6 +100,11 @@ class Driver {
     bool send(const std::vector<RecordEntry>& records);
     // Changes the system's horizontal-wheel scroll characters inside the driver's process, telling nobody.
     bool setRepeatCount(int characters);
+    // Holds the engine window's thread (kHoldMessage) until release, 10 s at most; false when the hold has
+    // not begun.
+    bool hold();
+    // Lets the held thread go; false when it has not gone back to its messages.
+    bool release();
     const DriverLog& log() const { return *log_.get(); }
     ChildProcess& process() { return process_; }
     HWND window() const { return window_; }
