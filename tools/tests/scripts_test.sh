@@ -103,6 +103,12 @@ expect_in "engine-bench names the idle time" "$err" "KIV_BENCH_IDLE_SECONDS take
 expect_help "$root/tools/wine-run"
 expect_usage_error "$root/tools/wine-run"
 
+# tools/wine-program sets up nothing for a command line it refuses (the README's example runs it for real).
+expect_help "$root/tools/wine-program"
+expect_usage_error "$root/tools/wine-program"
+expect_usage_error "$root/tools/wine-program" "$expect_dir/no-such-program.exe"
+expect_in "wine-program names the missing program" "$err" "no program $expect_dir/no-such-program.exe"
+
 checkpe="$root/tools/check-pe"
 expect_help "$checkpe"
 expect_usage_error "$checkpe"
