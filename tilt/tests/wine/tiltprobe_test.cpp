@@ -310,6 +310,47 @@ TEST_F(TiltProbe, NamesTheKeyTapWhereNoScrollRuleMatches) {
     EXPECT_TRUE(fixture.settle().empty()) << "a dry run taps nothing";
 }
 
+// The system's horizontal-wheel setting, changed for one test and put back.
+class WheelScrollCharacters {
+  public:
+    explicit WheelScrollCharacters(UINT characters) {
+        SystemParametersInfoA(SPI_GETWHEELSCROLLCHARS, 0, &before_, 0);
+        changed_ =
+            SystemParametersInfoA(SPI_SETWHEELSCROLLCHARS, characters, nullptr, SPIF_SENDCHANGE) != FALSE;
+    }
+    ~WheelScrollCharacters() {
+        SystemParametersInfoA(SPI_SETWHEELSCROLLCHARS, before_, nullptr, SPIF_SENDCHANGE);
+    }
+    bool changed() const { return changed_; }
+
+  private:
+    UINT before_ = 3;
+    bool changed_ = false;
+};
+
+// A setting of 0 characters: the rule would scroll, and the setting is named as the reason it sends nothing.
+TEST_F(TiltProbe, NamesAHorizontalScrollSettingOfZeroAsTheCause) {
+    Scene scene;
+    const int frameIndex = scene.add("KivTiltFrame", kOnStage, kChild, 100, 100, 600, 400);
+    const int grid = scene.add("KivTiltGrid", frameIndex, kChild | WS_HSCROLL, 0, 0, 600, 400);
+    ASSERT_TRUE(fixture.build(scene));
+    ASSERT_TRUE(fixture.focus(grid));
+    ASSERT_TRUE(placeCursor({300, 300}));
+    WheelScrollCharacters none(0);
+    ASSERT_TRUE(none.changed());
+    const Result result = runProbe("");
+    EXPECT_EQ(result.code, 0u) << result.err;
+    EXPECT_NE(result.out.find("horizontal scroll characters: 0\n"), std::string::npos) << result.out;
+    EXPECT_NE(
+        result.out.find("rule: the focus window has WS_HSCROLL: it is scrolled\n"
+                        "  the system's horizontal scroll setting is 0 characters, so the rule sends no "
+                        "scroll message: set \"Horizontal Scrolling\" (Mouse settings, Wheel) to 1 or more\n"
+                        "with KivTilt running, a tilt to the right would send nothing; the program still "
+                        "gets the system's own horizontal-wheel message (WM_MOUSEHWHEEL)\n"),
+        std::string::npos)
+        << result.out;
+}
+
 TEST(TiltProbeArguments, UnknownArgumentsAreAnErrorAndHelpIsNot) {
     const std::string usage =
         "usage: tiltprobe [--watch | --help]\n"
