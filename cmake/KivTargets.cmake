@@ -35,15 +35,50 @@ function(kiv_native_test target)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# A GoogleTest program of the Windows build; it runs under Wine through the cross-compiling emulator.
+# Where the tests of the Windows build run: under the cross-compiling emulator (Wine) when the toolchain names
+# one, directly on Windows itself, and nowhere otherwise (the i686 build here, which is checked statically).
+option(KIV_WINDOWS_TESTS_DIRECT "Register the Windows build's tests to run directly, as on Windows itself"
+       ${CMAKE_HOST_WIN32})
+
+# Registers a test of the Windows build:
+#   kiv_windows_test(NAME name COMMAND command... [LINUX_ONLY reason])
+# Under Wine it has the label `wine`. A test that only the Linux harness can run (LINUX_ONLY: it drives the X
+# display through xdotool, is a shell script, or needs Wine's own devices or prefixes) has the label
+# `linux-only` as well; run directly on Windows it is listed with that label and skipped, saying why.
+function(kiv_windows_test)
+    cmake_parse_arguments(ARG "" "NAME;LINUX_ONLY" "COMMAND" ${ARGN})
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+        add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND})
+        set(labels wine)
+        if(ARG_LINUX_ONLY)
+            list(APPEND labels linux-only)
+        endif()
+    elseif(KIV_WINDOWS_TESTS_DIRECT)
+        if(ARG_LINUX_ONLY)
+            add_test(NAME ${ARG_NAME} COMMAND ${CMAKE_COMMAND} -E echo "skipped on Windows: ${ARG_LINUX_ONLY}")
+            set_tests_properties(${ARG_NAME} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped on Windows: ")
+            set(labels linux-only)
+        else()
+            add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND})
+            set(labels windows)
+        endif()
+    else()
+        return()
+    endif()
+    set_tests_properties(${ARG_NAME} PROPERTIES LABELS "${labels}" TIMEOUT 300)
+endfunction()
+
+# A GoogleTest program of the Windows build, registered by kiv_windows_test:
+#   kiv_wine_test(target [LINUX_ONLY reason] sources...)
 function(kiv_wine_test target)
-    add_executable(${target} ${ARGN})
+    cmake_parse_arguments(ARG "" "LINUX_ONLY" "" ${ARGN})
+    add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
     kiv_windows_program(${target})
     target_link_libraries(${target} PRIVATE gtest_main)
-    # Only the x86_64 build runs under Wine; the i686 build is checked statically.
-    if(CMAKE_CROSSCOMPILING_EMULATOR)
-        add_test(NAME ${target} COMMAND ${target})
-        set_tests_properties(${target} PROPERTIES LABELS wine TIMEOUT 300)
+    if(ARG_LINUX_ONLY)
+        kiv_windows_test(NAME ${target} COMMAND ${target} LINUX_ONLY "${ARG_LINUX_ONLY}")
+    else()
+        kiv_windows_test(NAME ${target} COMMAND ${target})
     endif()
 endfunction()
 

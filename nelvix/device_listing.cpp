@@ -59,7 +59,13 @@ std::wstring formatListing(const std::vector<InterfaceReading>& interfaces, cons
     text += L"The panel's mouse (vendor " + hex4(filter.vendorId) + L", product " + hex4(filter.productId) +
             L", usage page " + hex4(filter.usagePage) + L", usage " + hex4(filter.usage) + L"): ";
     if (matching == 0)
-        text += L"not found, so the panel's tray icon stays hidden.\n";
+        text +=
+            L"not found, so the panel's tray icon stays hidden.\n"
+            L"Next: unplug the mouse and plug it in again, or into another USB port, then run nelvix-list "
+            L"again.\nOnce the system reports the mouse, the list shows a line \"* " +
+            hex4(filter.vendorId) + L"   " + hex4(filter.productId) + L"    " + hex4(filter.usagePage) +
+            L" " + hex4(filter.usage) +
+            L"  ...\", and the panel's tray icon\nappears about a second later, while KivPanel runs.\n";
     else
         text += L"found on " + std::to_wstring(matching) + (matching == 1 ? L" interface" : L" interfaces") +
                 L", marked *.\n";

@@ -40,14 +40,16 @@ std::string handle(WindowId window) {
     return text;
 }
 
-// A window as the user sees it in the output: handle and class.
+// A window as the user sees it in the output: handle and class, and for the desktop window what it is.
 std::string named(WindowView& view, WindowId window) {
     if (window == kNoWindow) return "none";
     ClassNameBuffer buffer;
+    const std::string_view className = view.className(window, buffer);
     std::string text = handle(window);
     text += " \"";
-    text += view.className(window, buffer);
+    text += className;
     text += '"';
+    if (className == "#32769") text += " (the desktop)";
     return text;
 }
 
@@ -110,7 +112,28 @@ const char* reason(TiltRule rule) {
     return "?";
 }
 
-void describeRule(std::string& out, const TiltOutcome& outcome) {
+const TiltAction* firstTap(const std::vector<TiltAction>& actions) {
+    const auto tap = std::find_if(actions.begin(), actions.end(),
+                                  [](const TiltAction& a) { return a.kind == TiltAction::Kind::Key; });
+    return tap == actions.end() ? nullptr : &*tap;
+}
+
+const char* keyName(ArrowKey key) {
+    return key == ArrowKey::Right ? "right" : "left";
+}
+
+void describeRule(std::string& out, const TiltOutcome& outcome, const std::vector<TiltAction>& actions) {
+    // A key tap comes before the scroll rules and does not end the delivery: it is named first.
+    if (const TiltAction* tap = firstTap(actions)) {
+        append(out, "rule: %s: the %s arrow key is tapped; ", reason(tap->rule), keyName(tap->key));
+        if (outcome.path == TiltPath::NoRule)
+            out += "no scroll rule matches, so no scroll message is sent\n";
+        else if (outcome.path == TiltPath::PageUnderCursor)
+            out += "then \"MSPPage\" under the cursor: the focus window is scrolled\n";
+        else
+            out += "then the scroll rules\n";
+        return;
+    }
     switch (outcome.path) {
         case TiltPath::BlockedUnderCursor:
             out +=
@@ -151,18 +174,63 @@ bool sameMessage(const TiltAction& a, const TiltAction& b) {
            a.lParam == b.lParam && a.rule == b.rule;
 }
 
+// The paths on which a rule would post scroll messages, given a repeat count above 0.
+bool scrollsByRule(TiltPath path) {
+    return path == TiltPath::FocusScrolls || path == TiltPath::PublisherPath ||
+           path == TiltPath::PageUnderCursor;
+}
+
+// What the engine's state does to the dry run: it tells what the running engine would do.
+void describeEngine(std::string& out, EngineState engine) {
+    constexpr const char* kOther =
+        "another mouse program's window (class \"PLX4E08_MOUSE_HSCROLL\", title \"PLX4E08_MOUSE\") is open";
+    constexpr const char* kWhatToDo =
+        "the two do not work together: quit that program, then start KivTilt.exe (or the suite with "
+        "KivStart.exe)";
+    if (engine.running && !engine.otherMouseProgram) {
+        out += "tilt engine: KivTilt is running\n";
+    } else if (engine.running) {
+        append(out,
+               "tilt engine: KivTilt is running, but %s, so it ends itself at the next tilt and sends "
+               "nothing for it; %s\n",
+               kOther, kWhatToDo);
+    } else if (engine.otherMouseProgram) {
+        append(out,
+               "tilt engine: KivTilt is not running, and %s, at which KivTilt ends itself at its first "
+               "tilt; %s\n",
+               kOther, kWhatToDo);
+    } else {
+        out +=
+            "tilt engine: KivTilt is not running, so a tilt sends nothing beyond the system's own "
+            "horizontal-wheel message; start KivTilt.exe (or the suite with KivStart.exe) from the suite's "
+            "folder\n";
+    }
+}
+
+// How the answer speaks of a tilt: of one now, or of one the running engine would handle.
+const char* tiltNow(EngineState engine) {
+    if (!engine.running) return "with KivTilt running, a tilt to the right would";
+    if (engine.otherMouseProgram)
+        return "without the other mouse program's window, a tilt to the right would";
+    return "a tilt to the right would";
+}
+
+constexpr char kSystemMessage[] =
+    "the program still gets the system's own horizontal-wheel message "
+    "(WM_MOUSEHWHEEL)";
+
 // The actions one per line; a run of the same message, or of the same pair of messages, as one line.
-void describeActions(std::string& out, WindowView& view, const std::vector<TiltAction>& actions) {
+void describeActions(std::string& out, WindowView& view, const std::vector<TiltAction>& actions,
+                     EngineState engine) {
     if (actions.empty()) {
-        out += "a tilt to the right would send nothing\n";
+        append(out, "%s send nothing; %s\n", tiltNow(engine), kSystemMessage);
         return;
     }
-    out += "a tilt to the right would:\n";
+    append(out, "%s:\n", tiltNow(engine));
     for (std::size_t i = 0; i < actions.size();) {
         const TiltAction& a = actions[i];
         if (a.kind == TiltAction::Kind::Key) {
-            append(out, "  tap the %s arrow key (%s)\n", a.key == ArrowKey::Right ? "right" : "left",
-                   reason(a.rule));
+            append(out, "  tap the %s arrow key (%s)\n", keyName(a.key), reason(a.rule));
             ++i;
             continue;
         }
@@ -184,6 +252,9 @@ void describeActions(std::string& out, WindowView& view, const std::vector<TiltA
                lParam.c_str(), reason(a.rule));
         i += unit * repeats;
     }
+    if (std::none_of(actions.begin(), actions.end(),
+                     [](const TiltAction& a) { return a.kind == TiltAction::Kind::Scroll; }))
+        append(out, "  and no scroll message: %s\n", kSystemMessage);
 }
 
 }  // namespace
@@ -201,8 +272,21 @@ std::optional<ProbeOptions> parseProbeArguments(std::span<const std::string_view
     return options;
 }
 
-ProbeAnswer probeTilt(WindowView& system, std::int32_t repeatCount) {
+std::string probeArgumentsError(std::span<const std::string_view> arguments) {
+    if (arguments.empty()) return {};
+    // The first argument alone is understood when it is an option: then the second is the one too many.
+    const std::span<const std::string_view> first = arguments.first(1);
+    if (parseProbeArguments(first)) {
+        if (arguments.size() < 2) return {};
+        return "tiltprobe: one argument at most: \"" + std::string(arguments[1]) + "\" after \"" +
+               std::string(arguments[0]) + "\" is one too many\n";
+    }
+    return "tiltprobe: unknown argument \"" + std::string(arguments[0]) + "\"\n";
+}
+
+ProbeAnswer probeTilt(WindowView& system, std::int32_t repeatCount, EngineState engine) {
     ProbeAnswer probe;
+    describeEngine(probe.engine, engine);
     const Point cursor = system.cursorPos();
     HeldCursorView view(system, cursor);
     append(probe.cursor, "cursor at (%d, %d); horizontal scroll characters: %d\n", cursor.x, cursor.y,
@@ -236,7 +320,13 @@ ProbeAnswer probeTilt(WindowView& system, std::int32_t repeatCount) {
             append(out, "  parents: %s\n", parentsOf(view, outcome.focus).c_str());
             break;
     }
-    describeRule(out, outcome);
+    describeRule(out, outcome, dryRun.actions);
+    if (repeatCount <= 0 && scrollsByRule(outcome.path))
+        append(
+            out,
+            "  the system's horizontal scroll setting is %d characters, so the rule sends no scroll message: "
+            "set \"Horizontal Scrolling\" (Mouse settings, Wheel) to 1 or more\n",
+            repeatCount);
     if (outcome.path == TiltPath::PublisherPath) {
         out += "  bars under an \"OIS Collection Window\": ";
         if (state.firstBar == kNoWindow)
@@ -246,15 +336,19 @@ ProbeAnswer probeTilt(WindowView& system, std::int32_t repeatCount) {
         if (state.lastBar != kNoWindow)
             append(out, ", last %s (top %d)", handle(state.lastBar).c_str(),
                    static_cast<int>(state.lastBarTop));
-        out += '\n';
+        // The running engine keeps its first bar from tilts before this one.
+        out +=
+            " (from a fresh start: the engine keeps the first bar of an earlier tilt until a tilt over an "
+            "\"OIS Collection Window\", so its first bar can differ)\n";
     }
-    describeActions(out, view, dryRun.actions);
+    describeActions(out, view, dryRun.actions, engine);
     return probe;
 }
 
 bool ProbeWatch::changed(const ProbeAnswer& answer) {
-    if (last_ && *last_ == answer.answer) return false;
-    last_ = answer.answer;
+    std::string told = answer.engine + answer.answer;
+    if (last_ && *last_ == told) return false;
+    last_ = std::move(told);
     return true;
 }
 

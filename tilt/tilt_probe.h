@@ -20,13 +20,30 @@ struct ProbeOptions {
 // "--watch", "--help" alone, or nothing; anything else is an error.
 std::optional<ProbeOptions> parseProbeArguments(std::span<const std::string_view> arguments);
 
+// The line that names what is wrong with arguments that parseProbeArguments refuses (the usage follows it).
+std::string probeArgumentsError(std::span<const std::string_view> arguments);
+
+// What goes to the error output when the answer or the usage cannot be written.
+inline constexpr char kProbeWriteFailed[] = "tiltprobe: the output could not be written\n";
+
 inline constexpr char kProbeUsage[] =
     "usage: tiltprobe [--watch | --help]\n"
     "  Tells what a tilt to the right would do in the window under the cursor: the windows the tilt engine\n"
     "  looks at, the rule it applies and the messages it would post. Nothing is posted.\n"
-    "  --watch  look again every half second and print whenever the answer changes (Ctrl+C ends)\n";
+    "  --watch  look again every half second and print whenever the answer changes (Ctrl+C ends)\n"
+    "  First it says whether the tilt engine KivTilt runs, and whether another mouse program's window makes "
+    "it\n"
+    "  end at the next tilt.\n";
+
+// The tilt engine as the probe finds it: its window, and the other mouse program's window at whose presence
+// the engine ends itself at the next tilt.
+struct EngineState {
+    bool running = false;
+    bool otherMouseProgram = false;
+};
 
 struct ProbeAnswer {
+    std::string engine;  // whether the engine runs and what to do when it does not: printed first
     std::string cursor;  // where the cursor is and the repeat count: one line
     std::string answer;  // what the delivery sees and would do: the lines that follow
 };
@@ -34,13 +51,13 @@ struct ProbeAnswer {
 // One dry run of a tilt to the right with the given repeat count, from a state as fresh as the engine's at
 // its start. The input of the window's thread is joined for the run, as the engine does. The cursor is read
 // once: the whole answer is for the point it names, even while the mouse moves.
-ProbeAnswer probeTilt(WindowView& system, std::int32_t repeatCount);
+ProbeAnswer probeTilt(WindowView& system, std::int32_t repeatCount, EngineState engine);
 
 // --watch: which answers to print.
 class ProbeWatch {
   public:
-    // True for the first answer and for every answer that differs from the one before; the cursor line alone
-    // does not count.
+    // True for the first answer and for every answer that differs from the one before (the engine's state
+    // included); the cursor line alone does not count.
     bool changed(const ProbeAnswer& answer);
 
   private:

@@ -9,6 +9,13 @@ using namespace kiv::nelvix;
 
 namespace {
 
+// What a user whose mouse is not found tries next, and what the list shows once it is found.
+const std::wstring kNextSteps =
+    L"Next: unplug the mouse and plug it in again, or into another USB port, then run nelvix-list again.\n"
+    L"Once the system reports the mouse, the list shows a line \"* 0B7C   4E31    000C 0001  ...\", and the "
+    L"panel's tray icon\n"
+    L"appears about a second later, while KivPanel runs.\n";
+
 InterfaceReading reading(std::uint32_t vendor, std::uint32_t product, std::uint32_t page, std::uint32_t usage,
                          std::wstring path) {
     return {{vendor, product, page, usage, std::move(path), L"device"}, 0};
@@ -71,14 +78,16 @@ TEST(FormatListing, NothingFoundOrNothingListed) {
         L"  vendor product page usage path\n"
         L"  845E   0001    0001 0002  m\n"
         L"The panel's mouse (vendor 0B7C, product 4E31, usage page 000C, usage 0001): not found, so the "
-        L"panel's tray icon stays hidden.\n");
+        L"panel's tray icon stays hidden.\n" +
+            kNextSteps);
     EXPECT_EQ(listingExitStatus(other, kPanelMouseFilter), 1);
 
     EXPECT_EQ(
         formatListing({}, kPanelMouseFilter),
         L"HID interfaces that Nelvix sees: none\n"
         L"The panel's mouse (vendor 0B7C, product 4E31, usage page 000C, usage 0001): not found, so the "
-        L"panel's tray icon stays hidden.\n");
+        L"panel's tray icon stays hidden.\n" +
+            kNextSteps);
     EXPECT_EQ(listingExitStatus({}, kPanelMouseFilter), 1);
 }
 

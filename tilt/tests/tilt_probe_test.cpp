@@ -13,6 +13,11 @@ using namespace kiv::tilt::testing;
 namespace {
 
 constexpr std::uint32_t kHScroll = 0x00100000;
+constexpr EngineState kRunning{true, false};
+const std::string kNothingSent =
+    "a tilt to the right would send nothing; the program still gets the system's own horizontal-wheel "
+    "message "
+    "(WM_MOUSEHWHEEL)\n";
 
 TEST(ProbeArguments, WatchHelpOrNothing) {
     struct Case {
@@ -43,8 +48,8 @@ class Probe : public ::testing::Test {
         frame = desk.add("Frame", kNoWindow, 0x16CF0000, {0, 0, 1000, 800});  // 0x100
         desk.setCursor({300, 200});
     }
-    std::string probe(std::int32_t repeatCount = 3) {
-        const ProbeAnswer answer = probeTilt(desk, repeatCount);
+    std::string probe(std::int32_t repeatCount = 3, EngineState engine = kRunning) {
+        const ProbeAnswer answer = probeTilt(desk, repeatCount, engine);
         EXPECT_FALSE(desk.joined()) << "the probe leaves the join as the engine does";
         return answer.cursor + answer.answer;
     }
@@ -80,43 +85,148 @@ TEST_F(Probe, WaysThatSendNothing) {
               "window under the cursor: 0x00000102 \"SysListView32\", thread 21\n"
               "  parents: 0x00000100 \"Frame\"\n"
               "focus window of that thread: not looked up\n"
-              "rule: list views, tab controls, status bars and dialog boxes under the cursor get nothing\n"
-              "a tilt to the right would send nothing\n");
+              "rule: list views, tab controls, status bars and dialog boxes under the cursor get nothing\n" +
+                  kNothingSent);
     EXPECT_EQ(desk.joins(), 0);
 
     desk.window(list).className = "Pane";
     EXPECT_EQ(probe().substr(probe().find("focus")),
               "focus window of that thread: none\n"
-              "rule: that thread has no focus window: nothing is sent\n"
-              "a tilt to the right would send nothing\n");
+              "rule: that thread has no focus window: nothing is sent\n" +
+                  kNothingSent);
     desk.setFocus(kTargetThread, desk.add("Edit", list, kHScroll));
     EXPECT_EQ(probe().substr(probe().find("rule")),
-              "rule: edit boxes and list views as the focus window get nothing\n"
-              "a tilt to the right would send nothing\n");
+              "rule: edit boxes and list views as the focus window get nothing\n" + kNothingSent);
     desk.refuseJoins(true);
     EXPECT_EQ(probe().substr(probe().find("focus")),
               "focus window of that thread: unknown\n"
-              "rule: the input of the window's thread cannot be joined: nothing is sent\n"
-              "a tilt to the right would send nothing\n");
+              "rule: the input of the window's thread cannot be joined: nothing is sent\n" +
+                  kNothingSent);
     desk.setCursor({-5, -5});
     EXPECT_EQ(probe(0),
               "cursor at (-5, -5); horizontal scroll characters: 0\n"
               "window under the cursor: none\n"
               "focus window of that thread: unknown\n"
-              "rule: the input of the window's thread cannot be joined: nothing is sent\n"
-              "a tilt to the right would send nothing\n");
+              "rule: the input of the window's thread cannot be joined: nothing is sent\n" +
+                  kNothingSent);
 }
 
 TEST_F(Probe, KeyTapAndPublisherPage) {
     const WindowId page = desk.add("MSPPage", frame, 0, {100, 100, 500, 400});  // 0x102
     desk.add("Status", frame, 0, {0, 400, 1000, 450});                 // 0x104, below the page's corner
     desk.setFocus(kTargetThread, desk.add("OperaWindowClass", page));  // 0x106
-    EXPECT_EQ(probe(2).substr(probe(2).find("rule")),
-              "rule: \"MSPPage\" under the cursor: the focus window is scrolled\n"
-              "a tilt to the right would:\n"
-              "  tap the right arrow key (an \"OperaWindowClass\" focus window)\n"
-              "  post 2 x WM_HSCROLL SB_LINERIGHT to 0x00000106 \"OperaWindowClass\", lParam 0x00000104 (an "
-              "\"MSPPage\" under the cursor, lParam the window below its corner)\n");
+    EXPECT_EQ(
+        probe(2).substr(probe(2).find("rule")),
+        "rule: an \"OperaWindowClass\" focus window: the right arrow key is tapped; then \"MSPPage\" under "
+        "the cursor: the focus window is scrolled\n"
+        "a tilt to the right would:\n"
+        "  tap the right arrow key (an \"OperaWindowClass\" focus window)\n"
+        "  post 2 x WM_HSCROLL SB_LINERIGHT to 0x00000106 \"OperaWindowClass\", lParam 0x00000104 (an "
+        "\"MSPPage\" under the cursor, lParam the window below its corner)\n");
+}
+
+// A key-tap window outside an "MSPPage": the rule line names the tap the engine makes, not "nothing".
+TEST_F(Probe, KeyTapWithoutAScrollRuleNamesTheTap) {
+    const WindowId pane = desk.add("Pane", frame, 0, {100, 100, 500, 400});  // 0x102
+    struct Case {
+        const char* focusClass;
+        const char* why;
+    };
+    for (const auto& [focusClass, why] :
+         {Case{"OperaWindowClass", "an \"OperaWindowClass\" focus window"},
+          Case{"HwndWrapper[XPSViewer.exe;;1a2b]", "an XPS viewer's focus window"}}) {
+        desk.setFocus(kTargetThread, desk.add(focusClass, pane));
+        for (const std::int32_t n : {3, 0}) {
+            const std::string answer = probe(n);
+            EXPECT_EQ(answer.substr(answer.find("rule")),
+                      std::string("rule: ") + why +
+                          ": the right arrow key is tapped; no scroll rule matches, so no scroll message is "
+                          "sent\n"
+                          "a tilt to the right would:\n"
+                          "  tap the right arrow key (" +
+                          why +
+                          ")\n"
+                          "  and no scroll message: the program still gets the system's own horizontal-wheel "
+                          "message (WM_MOUSEHWHEEL)\n")
+                << focusClass << ", " << n << " characters: a tap does not depend on the setting";
+        }
+    }
+}
+
+TEST_F(Probe, NothingMatchesAndTheSystemsOwnMessageStillArrives) {
+    const WindowId pane = desk.add("Pane", frame, 0, {100, 100, 500, 400});  // 0x102
+    desk.setFocus(kTargetThread, desk.add("Canvas", pane));                  // 0x104
+    const std::string answer = probe();
+    EXPECT_EQ(answer.substr(answer.find("rule")), "rule: no rule matches: nothing is sent\n" + kNothingSent);
+}
+
+// A setting of 0 or less is named as the reason on every path whose rule would scroll.
+TEST_F(Probe, AHorizontalScrollSettingOfZeroOrLessIsNamedAsTheCause) {
+    const WindowId grid = desk.add("Grid", frame, 0x50000000 | kHScroll, {100, 100, 500, 400});  // 0x102
+    desk.setFocus(kTargetThread, grid);
+    for (const std::int32_t n : {0, -1}) {
+        const std::string answer = probe(n);
+        EXPECT_EQ(answer.substr(answer.find("rule")),
+                  "rule: the focus window has WS_HSCROLL: it is scrolled\n"
+                  "  the system's horizontal scroll setting is " +
+                      std::to_string(n) +
+                      " characters, so the rule sends no scroll message: set \"Horizontal Scrolling\" "
+                      "(Mouse settings, Wheel) to 1 or more\n" +
+                      kNothingSent)
+            << n;
+    }
+    EXPECT_EQ(probe(1).find("horizontal scroll setting is"), std::string::npos);
+
+    // A path that sends nothing anyway does not blame the setting.
+    desk.window(grid).className = "Edit";
+    EXPECT_EQ(probe(0).find("horizontal scroll setting is"), std::string::npos);
+}
+
+TEST_F(Probe, TheDesktopIsNamed) {
+    desk.window(frame).className = "#32769";
+    const std::string answer = probe();
+    EXPECT_NE(answer.find("window under the cursor: 0x00000100 \"#32769\" (the desktop), thread 21\n"),
+              std::string::npos)
+        << answer;
+}
+
+// The engine's state comes first, and the rest of the answer says whether a tilt does it now.
+TEST_F(Probe, TheEnginesStateComesFirstWithWhatToDo) {
+    desk.setFocus(kTargetThread, desk.add("Grid", frame, kHScroll, {100, 100, 500, 400}));  // 0x102
+    const std::string other =
+        "another mouse program's window (class \"PLX4E08_MOUSE_HSCROLL\", title \"PLX4E08_MOUSE\") is open";
+    const std::string remedy =
+        "the two do not work together: quit that program, then start KivTilt.exe (or the suite with "
+        "KivStart.exe)\n";
+    struct Case {
+        EngineState engine;
+        std::string line;
+        std::string heading;
+    };
+    const Case cases[] = {
+        {{true, false}, "tilt engine: KivTilt is running\n", "a tilt to the right would:\n"},
+        {{false, false},
+         "tilt engine: KivTilt is not running, so a tilt sends nothing beyond the system's own "
+         "horizontal-wheel "
+         "message; start KivTilt.exe (or the suite with KivStart.exe) from the suite's folder\n",
+         "with KivTilt running, a tilt to the right would:\n"},
+        {{true, true},
+         "tilt engine: KivTilt is running, but " + other +
+             ", so it ends itself at the next tilt and sends nothing for it; " + remedy,
+         "without the other mouse program's window, a tilt to the right would:\n"},
+        {{false, true},
+         "tilt engine: KivTilt is not running, and " + other +
+             ", at which KivTilt ends itself at its first tilt; " + remedy,
+         "with KivTilt running, a tilt to the right would:\n"},
+    };
+    for (const Case& c : cases) {
+        const ProbeAnswer answer = probeTilt(desk, 3, c.engine);
+        EXPECT_EQ(answer.engine, c.line);
+        EXPECT_NE(answer.answer.find("rule: the focus window has WS_HSCROLL: it is scrolled\n" + c.heading +
+                                     "  post 3 x WM_HSCROLL SB_LINERIGHT"),
+                  std::string::npos)
+            << answer.answer;
+    }
 }
 
 TEST_F(Probe, PublisherDocumentWithBars) {
@@ -137,7 +247,10 @@ TEST_F(Probe, PublisherDocumentWithBars) {
         "rule: \"MSWinPub\" focus window: the sweep of its parent's descendants, the window under the "
         "cursor, "
         "the window below the focus window's corner\n"
-        "  bars under an \"OIS Collection Window\": first 0x00000108, last 0x0000010A (top 600)\n"
+        "  bars under an \"OIS Collection Window\": first 0x00000108, last 0x0000010A (top 600) (from a "
+        "fresh "
+        "start: the engine keeps the first bar of an earlier tilt until a tilt over an \"OIS Collection "
+        "Window\", so its first bar can differ)\n"
         "a tilt to the right would:\n"
         "  post 3 x WM_HSCROLL SB_LINERIGHT then SB_ENDSCROLL to 0x00000100 \"Frame\", lParam 0x00000104 (a "
         "horizontal bar in the sweep)\n"
@@ -156,7 +269,8 @@ TEST_F(Probe, EachProbeStartsFromAFreshState) {
     desk.add("ScrollBar", ois, 0, {600, 100, 1000, 120});
     desk.setCursor({300, 300});  // not over the collection window: the engine would keep its first slot taken
     const std::string first = probe();
-    EXPECT_NE(first.find("bars under an \"OIS Collection Window\": first 0x00000106\n"), std::string::npos)
+    EXPECT_NE(first.find("bars under an \"OIS Collection Window\": first 0x00000106 (from a fresh start"),
+              std::string::npos)
         << first;
     EXPECT_EQ(probe(), first);
 }
@@ -177,11 +291,31 @@ TEST_F(Probe, TheAnswerIsForThePointItPrintsWhileTheCursorMoves) {
 
 TEST(ProbeWatch, PrintsTheFirstAnswerAndEveryChangeButNotACursorMoveAlone) {
     ProbeWatch watch;
-    EXPECT_TRUE(watch.changed({"cursor at (1, 1)\n", "A\n"}));
-    EXPECT_FALSE(watch.changed({"cursor at (2, 1)\n", "A\n"}));
-    EXPECT_TRUE(watch.changed({"cursor at (2, 1)\n", "B\n"}));
-    EXPECT_TRUE(watch.changed({"cursor at (3, 1)\n", "A\n"}));
-    EXPECT_FALSE(watch.changed({"cursor at (3, 1)\n", "A\n"}));
+    EXPECT_TRUE(watch.changed({"running\n", "cursor at (1, 1)\n", "A\n"}));
+    EXPECT_FALSE(watch.changed({"running\n", "cursor at (2, 1)\n", "A\n"}));
+    EXPECT_TRUE(watch.changed({"running\n", "cursor at (2, 1)\n", "B\n"}));
+    EXPECT_TRUE(watch.changed({"running\n", "cursor at (3, 1)\n", "A\n"}));
+    EXPECT_FALSE(watch.changed({"running\n", "cursor at (3, 1)\n", "A\n"}));
+    EXPECT_TRUE(watch.changed({"not running\n", "cursor at (3, 1)\n", "A\n"})) << "the engine ended";
+    EXPECT_FALSE(watch.changed({"not running\n", "cursor at (3, 1)\n", "A\n"}));
+}
+
+TEST(ProbeArguments, TheErrorNamesTheArgument) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        const char* error;
+    };
+    for (const auto& [arguments, error] :
+         {Case{{"--bogus"}, "tiltprobe: unknown argument \"--bogus\"\n"},
+          Case{{""}, "tiltprobe: unknown argument \"\"\n"},
+          Case{{"-w", "--watch"}, "tiltprobe: unknown argument \"-w\"\n"},
+          Case{{"--watch", "--watch"},
+               "tiltprobe: one argument at most: \"--watch\" after \"--watch\" is one "
+               "too many\n"},
+          Case{{"--help", "x", "y"},
+               "tiltprobe: one argument at most: \"x\" after \"--help\" is one too many\n"}}) {
+        EXPECT_EQ(probeArgumentsError(arguments), error);
+    }
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 // one tilt delivery of the tilt engine against an in-memory desktop.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/momentum_run.h"
@@ -138,7 +143,21 @@ void BM_TiltPublisherSweep(benchmark::State& state) {
 }
 BENCHMARK(BM_TiltPublisherSweep);
 
-// Collects the medians and prints them as a short table after the usual report.
+// The machine's load beside the figures: a busy machine makes slow medians, and the line says so.
+std::string machineLoad() {
+    std::ifstream file("/proc/loadavg");
+    double one = 0, five = 0, fifteen = 0;
+    char text[160];
+    if (!(file >> one >> five >> fifteen))
+        std::snprintf(text, sizeof text, "machine: load average unknown, %u cores",
+                      std::thread::hardware_concurrency());
+    else
+        std::snprintf(text, sizeof text, "machine: load average %.2f %.2f %.2f (1, 5, 15 min) on %u cores",
+                      one, five, fifteen, std::thread::hardware_concurrency());
+    return text;
+}
+
+// Collects the medians and prints them as a short table after the usual report. Colours only on a terminal.
 class TableReporter : public benchmark::ConsoleReporter {
   public:
     struct Row {
@@ -146,6 +165,29 @@ class TableReporter : public benchmark::ConsoleReporter {
         double allocations = 0;
     };
     std::map<std::string, Row> medians;
+
+    TableReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+    // The library's context, without its warning about how the distribution built the library itself,
+    // which is said once in words that tell what it means here.
+    bool ReportContext(const Context& context) override {
+        std::ostream& err = GetErrorStream();
+        std::ostringstream context_text;
+        SetErrorStream(&context_text);
+        const bool ok = ConsoleReporter::ReportContext(context);
+        SetErrorStream(&err);
+        std::istringstream lines(context_text.str());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("Library was built as DEBUG") != std::string::npos)
+                line =
+                    "(The distribution builds the library without NDEBUG, so its own checks are on "
+                    "(\"Library "
+                    "was built as DEBUG\"); they run between batches of iterations, not in the timed loop, "
+                    "which is inlined into this -O2 program, so the medians are the code's own.)";
+            err << line << '\n';
+        }
+        return ok;
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -196,6 +238,7 @@ int main(int argc, char** argv) {
                     it->second.allocations, within ? "ok" : "MISSED");
         missed += within ? 0 : 1;
     }
+    std::printf("%s\n", machineLoad().c_str());
     if (missed == 0)
         std::printf("all within target\n");
     else

@@ -11,6 +11,7 @@
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <utility>
 
 #include "engine/device_profiles.h"
 
@@ -330,6 +331,8 @@ const char* kUsage =
     "Runs the hyper-scroll engine on a virtual clock over a trace of reports (standard input without TRACE "
     "or\n"
     "with -). Settings are unsigned 32-bit numbers, decimal or 0x-hex; --enabled is on only for 1.\n"
+    "The panel's sliders give --threshold, --speed and --stop the values 0 to 7 (defaults 0, 3, 4); a value\n"
+    "outside them is simulated as given, as the engine would take it from the registry, with a warning.\n"
     "--summary prints bursts, runs and ends only; --svg plots the first runs.\n"
     "Trace lines, times in microseconds, non-decreasing, # starts a comment line:\n"
     "  T wheel DELTA | T move DX DY | T raw FLAGS DELTA DX DY | T key MAKECODE FLAGS | T device NAME\n";
@@ -467,6 +470,17 @@ class SvgOutput {
     bool created_ = false;
 };
 
+// A setting the panel cannot write is simulated all the same (the engine clamps nothing), but the user is
+// told that no slider position gives it: above 7 the start threshold even runs backwards.
+void warnOutsidePanelRange(const Options& options, std::ostream& err) {
+    const std::pair<const char*, std::uint32_t> settings[] = {
+        {"--threshold", options.threshold}, {"--speed", options.speed}, {"--stop", options.stop}};
+    for (const auto& [name, value] : settings)
+        if (value > kPanelMaxSetting)
+            err << "kiv-sim: warning: " << name << ' ' << value << " is outside the panel's range 0 to "
+                << kPanelMaxSetting << "; it is simulated as given, which no slider position gives\n";
+}
+
 }  // namespace
 
 int runTool(const std::vector<std::string>& args, std::istream& standardInput, std::ostream& out,
@@ -474,6 +488,7 @@ int runTool(const std::vector<std::string>& args, std::istream& standardInput, s
     const ParsedOptions parsed = parseOptions(args, out, err);
     if (!parsed.options) return parsed.exitCode;
     const Options& options = *parsed.options;
+    warnOutsidePanelRange(options, err);
 
     std::ifstream file;
     std::optional<struct stat> traceFile;

@@ -27,6 +27,8 @@ struct Options {
 };
 
 inline constexpr std::uint32_t kMinStartDelayUs = 20000;
+// The panel's sliders write 0 to this for the threshold, speed and stop settings.
+inline constexpr std::uint32_t kPanelMaxSetting = 7;
 // A tick that delivers more notches than this prints them as one line "notch T DELTA count=N".
 inline constexpr std::int32_t kFloodNotches = 1000;
 // The plot shows the first runs only, so that it stays a size that viewers open.

@@ -34,7 +34,8 @@ std::string label(double v) {
 
 void writeHeader(std::ostream& out, std::size_t plotted, std::size_t runsLeftOut, const Options& options) {
     out << "<text x=\"10\" y=\"20\" font-size=\"14\">kiv-sim: Threshold " << options.threshold << ", Speed "
-        << options.speed << ", Stop " << options.stop << ", " << plotted + runsLeftOut << " runs";
+        << options.speed << ", Stop " << options.stop << ", " << plotted + runsLeftOut
+        << (plotted + runsLeftOut == 1 ? " run" : " runs");
     if (runsLeftOut > 0) out << "; the first " << plotted << " plotted, " << runsLeftOut << " more left out";
     out << "</text>\n"
         << "<text x=\"10\" y=\"40\"><tspan fill=\"" << kVelocityColour

@@ -2,8 +2,10 @@
 # Runs every example of the README: each ```trace block through kiv-sim, each line of a ```sh block as a
 # command (./kiv lines with -n, which checks them and runs nothing: a test cannot run ./kiv test itself),
 # and compares an ```output block with what the ```sh block before it printed. A block without a kind is a
-# transcript of a Windows program that its own Wine test runs and compares (it must begin with one of the
-# prompts below); ```text blocks (usages, layouts) are not examples.
+# transcript of a Windows program (it must begin with one of the prompts below): a "$ " prompt is run here as
+# written, from the project root, and its output and the status its "$ echo $?" shows are compared; the
+# tiltprobe transcript needs the test's windows and its own Wine test compares it. ```text blocks (usages,
+# layouts) are not examples.
 #
 #   readme_examples_test.sh ROOT KIV_SIM      KIV_SIM: the kiv-sim program of the build under test
 root=${1:?usage: readme_examples_test.sh ROOT KIV_SIM}
@@ -26,6 +28,28 @@ awk -v dir="$expect_dir" '
     }
     kind != "" { print >> (dir "/block." n "." kind) }
 ' "$root/README.md"
+
+# A "$ COMMAND" transcript: the command is run from the project root; the lines up to "$ echo $?" are its
+# output (line ends aside), the line after that its exit status.
+transcript() {
+    local file=$1 command expected status
+    command=$(head -n 1 "$file")
+    command=${command#\$ }
+    expected=$(awk 'NR > 1 && $0 == "$ echo $?" { exit } NR > 1 { print }' "$file")
+    status=$(awk 'found { print; exit } $0 == "$ echo $?" { found = 1 }' "$file")
+    if [ -z "$status" ]; then
+        expect_fail "README transcript \"$command\" shows no \"\$ echo \$?\" and status"
+        return
+    fi
+    commands=$((commands + 1))
+    expect "$status" "README: $command" bash -c "cd '$root' && $command"
+    if [ "$(printf '%s\n' "$out" | tr -d '\r')" = "$expected" ]; then
+        expect_passes=$((expect_passes + 1))
+    else
+        expect_fail "README transcript \"$command\" differs from what it printed" \
+            "$(diff <(printf '%s\n' "$expected") <(printf '%s\n' "$out" | tr -d '\r') | head -n 20)"
+    fi
+}
 
 blocks=0 traces=0 commands=0 outputs=0
 previous_output=""
@@ -66,7 +90,7 @@ for file in $(ls "$expect_dir"/block.* | sort -t. -k2 -n); do
         none)
             case "$(head -n 1 "$file")" in
                 "> tiltprobe") ;;                              # tiltprobe_test
-                "$ wine64 build/win64/bin/nelvix-list.exe") ;; # nelvix_list_test
+                "$ tools/wine-program build/win64/bin/nelvix-list.exe") transcript "$file" ;;
                 *) expect_fail "README block $blocks has no kind and no Wine test runs it: $(head -n 1 "$file")" ;;
             esac
             ;;

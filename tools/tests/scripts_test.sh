@@ -38,6 +38,16 @@ expect_usage_error "$kiv" "$(printf 'x%.0s' {1..5000})"
 expect_in "./kiv: a long word is cut" "$err" "xxx..."
 expect 0 "./kiv -n test" "$kiv" -n test
 expect_in "./kiv -n test says what it would run" "$out" "would run: test"
+# It lists the stages, in order, and runs none of them.
+for stage in "build native native-asan win64 win32" "native tests" "fuzz targets, 20 s each" \
+    "Wine tests (x86_64 build)" "static check of the 32-bit product" "clang-format check"; do
+    expect_in "./kiv -n test lists \"$stage\"" "$out" "  $stage"
+done
+[ "$(printf '%s\n' "$out" | grep -n 'native tests$' | cut -d: -f1)" -lt \
+    "$(printf '%s\n' "$out" | grep -n 'Wine tests' | cut -d: -f1)" ] || expect_fail "./kiv -n test: stages out of order" "$out"
+[ -z "$err" ] || expect_fail "./kiv -n test logged a stage as running" "$err"
+expect 0 "./kiv -n -v bench" "$kiv" -n -v bench
+expect_in "./kiv -n bench lists the Wine benchmark" "$out" "  KivScroll under Wine"
 expect 0 "./kiv --dry-run build native win64" "$kiv" --dry-run build native win64
 expect 0 "./kiv -n format check" "$kiv" -n format check
 expect 0 "./kiv -n fuzz" "$kiv" -n fuzz
@@ -64,8 +74,15 @@ project="$expect_dir/project"
 mkdir -p "$project/tools" "$project/cmake"
 cp "$kiv" "$project/"
 cp "$root/tools/cli.sh" "$root/tools/wine-env.sh" "$project/tools/"
-printf 'cmake_minimum_required(VERSION 3.23)\nproject(P LANGUAGES NONE)\nset(FLAVOUR "" CACHE STRING "")\n' \
-    >"$project/CMakeLists.txt"
+cat >"$project/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.23)
+project(P LANGUAGES NONE)
+set(FLAVOUR "" CACHE STRING "")
+add_custom_target(noisy ALL COMMAND ${CMAKE_COMMAND} -E echo a-line-of-the-build)
+if(FLAVOUR STREQUAL "broken")
+    add_custom_target(broken ALL COMMAND ${CMAKE_COMMAND} -E echo the-reason-it-failed COMMAND ${CMAKE_COMMAND} -E false)
+endif()
+CMAKE
 printf '# no toolchain of its own\n' >"$project/cmake/toolchain-none.cmake"
 preset() {
     printf '{"version": 4, "configurePresets": [{"name": "native", "generator": "Ninja",
@@ -82,6 +99,16 @@ expect_in "says why it configures again" "$err" "configure native afresh: its pr
 [ "$(flavour)" = second ] || expect_fail "the changed preset did not reach the build folder: $(flavour)"
 expect 0 "./kiv build native with nothing changed" "$project/kiv" build native
 expect_not_in "configures only after a change" "$err" "afresh"
+# One line per configuration; the build's own lines only with -v or when it fails.
+expect_in "./kiv build shows one line" "$err" "== build native ... done in "
+expect_not_in "./kiv build hides the build's lines" "$out$err" "a-line-of-the-build"
+expect 0 "./kiv -v build native" "$project/kiv" -v build native
+expect_in "./kiv -v build shows the build's lines" "$out$err" "a-line-of-the-build"
+preset broken
+expect 1 "./kiv build native that fails" "$project/kiv" build native
+expect_in "a failed build says so" "$err" "== build native ... FAILED after "
+expect_in "a failed build shows its output" "$err" "the-reason-it-failed"
+preset second
 
 suite="$root/tools/suite-run"
 expect_help "$suite"
@@ -102,6 +129,12 @@ expect_in "engine-bench names the idle time" "$err" "KIV_BENCH_IDLE_SECONDS take
 
 expect_help "$root/tools/wine-run"
 expect_usage_error "$root/tools/wine-run"
+
+# tools/wine-program sets up nothing for a command line it refuses (the README's example runs it for real).
+expect_help "$root/tools/wine-program"
+expect_usage_error "$root/tools/wine-program"
+expect_usage_error "$root/tools/wine-program" "$expect_dir/no-such-program.exe"
+expect_in "wine-program names the missing program" "$err" "wine-program: no program /"
 
 checkpe="$root/tools/check-pe"
 expect_help "$checkpe"

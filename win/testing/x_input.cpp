@@ -46,6 +46,11 @@ bool focusForXInput(HWND window, std::chrono::milliseconds limit) {
         limit);
 }
 
+bool xInputAvailable() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 bool xdotool(const std::string& arguments) {
     std::string line = "xdotool " + arguments;
     std::vector<char> buffer(line.begin(), line.end());

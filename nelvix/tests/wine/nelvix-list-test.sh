@@ -24,7 +24,7 @@ run() {
 expect_status() { [ "$status" -eq "$1" ] || fail "$2: exit status $status, expected $1"; }
 
 # The README's transcript: the lines after the command up to the next prompt, then the status it echoes.
-prompt='$ wine64 build/win64/bin/nelvix-list.exe'
+prompt='$ tools/wine-program build/win64/bin/nelvix-list.exe'
 example=$(awk -v p="$prompt" '$0 == p { on = 1; next } on && /^\$ / { exit } on { print }' "$readme")
 example_status=$(awk -v p="$prompt" '$0 == p { on = 1 } on && $0 == "$ echo $?" { getline; print; exit }' "$readme")
 if [ -z "$example" ] || [ -z "$example_status" ]; then

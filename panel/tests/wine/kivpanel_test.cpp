@@ -271,6 +271,7 @@ TEST_F(PanelTest, ATrayClickShowsTheWindowBesideTheCursorAndLoads) {
 // only bring it to the front.
 TEST_F(PanelTest, TheTitleDragsTheWindowAndTheTrayLeavesItWhereTheUserPutIt) {
     using kiv::win::testing::xdotool;
+    if (!kiv::win::testing::xInputAvailable()) GTEST_SKIP() << "it drags through xdotool on Wine's X display";
     start();
     clickTray({700, 700});
     ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(window_) != FALSE; }));

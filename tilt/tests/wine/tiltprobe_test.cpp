@@ -11,6 +11,8 @@
 
 #include "tilt_test_support.h"
 #include "win/handles.h"
+#include "win/testing/child_process.h"
+#include "win/testing/stand_in_window.h"
 #include "win/testing/start_process.h"
 
 using namespace kiv::tilt::testing;
@@ -114,6 +116,32 @@ Result runProbe(const std::string& arguments) {
     return result;
 }
 
+// The tilt engine itself, for one test; none runs before or after it.
+struct RunningEngine {
+    RunningEngine() {
+        quitTiltEngine();
+        process = kiv::win::testing::ChildProcess::start(siblingProgram("KivTilt.exe"), "");
+    }
+    bool ready() const {
+        return process && waitUntil([] { return findTiltEngine() != nullptr; });
+    }
+    ~RunningEngine() { quitTiltEngine(); }
+    kiv::win::testing::ChildProcess process;
+};
+
+// The other mouse program's window, at which the engine ends itself at the next tilt.
+struct OtherMouseProgram : kiv::win::testing::StandInWindow {
+    OtherMouseProgram() : StandInWindow("PLX4E08_MOUSE_HSCROLL", "PLX4E08_MOUSE") {}
+};
+
+const std::string kNotRunning =
+    "tilt engine: KivTilt is not running, so a tilt sends nothing beyond the system's own horizontal-wheel "
+    "message; start KivTilt.exe (or the suite with KivStart.exe) from the suite's folder\n";
+
+constexpr char kBarsNote[] =
+    " (from a fresh start: the engine keeps the first bar of an earlier tilt until a tilt over an \"OIS "
+    "Collection Window\", so its first bar can differ)";
+
 std::string hex(HWND window) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08llX",
@@ -147,6 +175,8 @@ class TiltProbe : public ::testing::Test {
 Fixture TiltProbe::fixture;
 
 TEST_F(TiltProbe, TellsWhatATiltWouldPostAndPostsNothing) {
+    quitTiltEngine();
+    ASSERT_EQ(findTiltEngine(), nullptr);
     publisherScene();
     const Result result = runProbe("");
     EXPECT_EQ(result.code, 0u) << result.err;
@@ -157,6 +187,7 @@ TEST_F(TiltProbe, TellsWhatATiltWouldPostAndPostsNothing) {
         "  parents: " + frameName + " < " + hex(GetParent(at(frame))) + " \"KivTiltStage\"";
     const std::string sweep = " (a horizontal bar in the sweep)";
     const std::string want[] = {
+        kNotRunning.substr(0, kNotRunning.size() - 1),
         "cursor at (750, 250); horizontal scroll characters: 3",
         "window under the cursor: " + hex(at(collection)) + " \"OIS Collection Window\", thread " + thread,
         parents,
@@ -165,8 +196,8 @@ TEST_F(TiltProbe, TellsWhatATiltWouldPostAndPostsNothing) {
         "rule: \"MSWinPub\" focus window: the sweep of its parent's descendants, the window under the "
         "cursor, the "
         "window below the focus window's corner",
-        "  bars under an \"OIS Collection Window\": first " + hex(at(collectionBar)),
-        "a tilt to the right would:",
+        "  bars under an \"OIS Collection Window\": first " + hex(at(collectionBar)) + kBarsNote,
+        "with KivTilt running, a tilt to the right would:",
         "  post 3 x WM_HSCROLL SB_LINERIGHT then SB_ENDSCROLL to " + frameName + ", lParam " + hex(at(bar)) +
             sweep,
         "  post 3 x WM_HSCROLL SB_LINERIGHT then SB_ENDSCROLL to " + hex(at(document)) +
@@ -183,6 +214,7 @@ TEST_F(TiltProbe, TellsWhatATiltWouldPostAndPostsNothing) {
 }
 
 TEST_F(TiltProbe, WatchPrintsWhenTheAnswerChangesAndNotForEveryMove) {
+    quitTiltEngine();
     publisherScene();
     Probe probe;
     ASSERT_TRUE(probe.start("--watch"));
@@ -200,17 +232,123 @@ TEST_F(TiltProbe, WatchPrintsWhenTheAnswerChangesAndNotForEveryMove) {
     // Over the document it changes.
     ASSERT_TRUE(placeCursor({200, 200}));
     ASSERT_TRUE(waitUntil([&] { return answers() == 2; }));
-    EXPECT_NE(lines(out).find(
-                  "\n\ncursor at (200, 200); horizontal scroll characters: 3\nwindow under the cursor: " +
-                  hex(at(document)) + " \"MSWinPub\""),
-              std::string::npos)
+    EXPECT_NE(
+        lines(out).find("\n\n" + kNotRunning +
+                        "cursor at (200, 200); horizontal scroll characters: 3\nwindow under the cursor: " +
+                        hex(at(document)) + " \"MSWinPub\""),
+        std::string::npos)
         << lines(out);
     ASSERT_TRUE(placeCursor({750, 250}));
     ASSERT_TRUE(waitUntil([&] { return answers() == 3; }));
-    EXPECT_NE(lines(out).find("\n\ncursor at (750, 250)"), std::string::npos) << lines(out);
+    EXPECT_NE(lines(out).find("\n\n" + kNotRunning + "cursor at (750, 250)"), std::string::npos)
+        << lines(out);
     EXPECT_EQ(WaitForSingleObject(probe.process.get(), 0), DWORD{WAIT_TIMEOUT})
         << "--watch runs until it is stopped";
     EXPECT_TRUE(fixture.settle().empty());
+}
+
+// The engine's state leads the answer: the real engine, and a window of the other mouse program.
+TEST_F(TiltProbe, TellsWhetherTheEngineRunsAndWhetherItWillEnd) {
+    publisherScene();
+    const auto firstLine = [](const std::string& text) { return text.substr(0, text.find('\n')); };
+    const std::string other =
+        "another mouse program's window (class \"PLX4E08_MOUSE_HSCROLL\", title \"PLX4E08_MOUSE\") is open";
+    const std::string remedy =
+        "the two do not work together: quit that program, then start KivTilt.exe (or the suite with "
+        "KivStart.exe)";
+    {
+        RunningEngine engine;
+        ASSERT_TRUE(engine.ready());
+        Result result = runProbe("");
+        EXPECT_EQ(result.code, 0u) << result.err;
+        EXPECT_EQ(firstLine(result.out), "tilt engine: KivTilt is running");
+        EXPECT_NE(result.out.find("\na tilt to the right would:\n"), std::string::npos) << result.out;
+
+        OtherMouseProgram otherProgram;
+        ASSERT_NE(otherProgram.hwnd(), nullptr);
+        result = runProbe("");
+        EXPECT_EQ(result.code, 0u) << result.err;
+        EXPECT_EQ(firstLine(result.out),
+                  "tilt engine: KivTilt is running, but " + other +
+                      ", so it ends itself at the next tilt and sends nothing for it; " + remedy);
+        EXPECT_NE(result.out.find("\nwithout the other mouse program's window, a tilt to the right would:\n"),
+                  std::string::npos)
+            << result.out;
+    }
+    ASSERT_TRUE(waitUntil([] { return findTiltEngine() == nullptr; }));
+    OtherMouseProgram otherProgram;
+    const Result result = runProbe("");
+    EXPECT_EQ(result.code, 0u) << result.err;
+    EXPECT_EQ(firstLine(result.out), "tilt engine: KivTilt is not running, and " + other +
+                                         ", at which KivTilt ends itself at its first tilt; " + remedy);
+    EXPECT_NE(result.out.find("\nwith KivTilt running, a tilt to the right would:\n"), std::string::npos)
+        << result.out;
+    EXPECT_TRUE(fixture.settle().empty());
+}
+
+// A key-tap window of the fixture: the rule line names the tap the engine makes.
+TEST_F(TiltProbe, NamesTheKeyTapWhereNoScrollRuleMatches) {
+    Scene scene;
+    const int frameIndex = scene.add("KivTiltFrame", kOnStage, kChild, 100, 100, 600, 400);
+    const int opera = scene.add("OperaWindowClass", frameIndex, kChild, 0, 0, 600, 400);
+    ASSERT_TRUE(fixture.build(scene));
+    ASSERT_TRUE(fixture.focus(opera));
+    ASSERT_TRUE(placeCursor({300, 300}));
+    const Result result = runProbe("");
+    EXPECT_EQ(result.code, 0u) << result.err;
+    const std::size_t at = result.out.find("\nrule: ");
+    ASSERT_NE(at, std::string::npos) << result.out;
+    EXPECT_EQ(result.out.substr(at + 1, result.out.find('\n', at + 1) - at - 1),
+              "rule: an \"OperaWindowClass\" focus window: the right arrow key is tapped; no scroll rule "
+              "matches, so no scroll message is sent");
+    EXPECT_NE(
+        result.out.find("  tap the right arrow key (an \"OperaWindowClass\" focus window)\n"
+                        "  and no scroll message: the program still gets the system's own horizontal-wheel "
+                        "message (WM_MOUSEHWHEEL)\n"),
+        std::string::npos)
+        << result.out;
+    EXPECT_TRUE(fixture.settle().empty()) << "a dry run taps nothing";
+}
+
+// The system's horizontal-wheel setting, changed for one test and put back.
+class WheelScrollCharacters {
+  public:
+    explicit WheelScrollCharacters(UINT characters) {
+        SystemParametersInfoA(SPI_GETWHEELSCROLLCHARS, 0, &before_, 0);
+        changed_ =
+            SystemParametersInfoA(SPI_SETWHEELSCROLLCHARS, characters, nullptr, SPIF_SENDCHANGE) != FALSE;
+    }
+    ~WheelScrollCharacters() {
+        SystemParametersInfoA(SPI_SETWHEELSCROLLCHARS, before_, nullptr, SPIF_SENDCHANGE);
+    }
+    bool changed() const { return changed_; }
+
+  private:
+    UINT before_ = 3;
+    bool changed_ = false;
+};
+
+// A setting of 0 characters: the rule would scroll, and the setting is named as the reason it sends nothing.
+TEST_F(TiltProbe, NamesAHorizontalScrollSettingOfZeroAsTheCause) {
+    Scene scene;
+    const int frameIndex = scene.add("KivTiltFrame", kOnStage, kChild, 100, 100, 600, 400);
+    const int grid = scene.add("KivTiltGrid", frameIndex, kChild | WS_HSCROLL, 0, 0, 600, 400);
+    ASSERT_TRUE(fixture.build(scene));
+    ASSERT_TRUE(fixture.focus(grid));
+    ASSERT_TRUE(placeCursor({300, 300}));
+    WheelScrollCharacters none(0);
+    ASSERT_TRUE(none.changed());
+    const Result result = runProbe("");
+    EXPECT_EQ(result.code, 0u) << result.err;
+    EXPECT_NE(result.out.find("horizontal scroll characters: 0\n"), std::string::npos) << result.out;
+    EXPECT_NE(
+        result.out.find("rule: the focus window has WS_HSCROLL: it is scrolled\n"
+                        "  the system's horizontal scroll setting is 0 characters, so the rule sends no "
+                        "scroll message: set \"Horizontal Scrolling\" (Mouse settings, Wheel) to 1 or more\n"
+                        "with KivTilt running, a tilt to the right would send nothing; the program still "
+                        "gets the system's own horizontal-wheel message (WM_MOUSEHWHEEL)\n"),
+        std::string::npos)
+        << result.out;
 }
 
 TEST(TiltProbeArguments, UnknownArgumentsAreAnErrorAndHelpIsNot) {
@@ -219,12 +357,26 @@ TEST(TiltProbeArguments, UnknownArgumentsAreAnErrorAndHelpIsNot) {
         "  Tells what a tilt to the right would do in the window under the cursor: the windows the tilt "
         "engine\n"
         "  looks at, the rule it applies and the messages it would post. Nothing is posted.\n"
-        "  --watch  look again every half second and print whenever the answer changes (Ctrl+C ends)\n";
-    for (const char* wrong : {"--bogus", "-w", "--watch --watch", "--watch x", "WATCH"}) {
+        "  --watch  look again every half second and print whenever the answer changes (Ctrl+C ends)\n"
+        "  First it says whether the tilt engine KivTilt runs, and whether another mouse program's window "
+        "makes "
+        "it\n"
+        "  end at the next tilt.\n";
+    struct Case {
+        const char* arguments;
+        const char* error;
+    };
+    for (const auto& [wrong, error] :
+         {Case{"--bogus", "tiltprobe: unknown argument \"--bogus\"\n"},
+          Case{"-w", "tiltprobe: unknown argument \"-w\"\n"},
+          Case{"--watch --watch",
+               "tiltprobe: one argument at most: \"--watch\" after \"--watch\" is one too many\n"},
+          Case{"--watch x", "tiltprobe: one argument at most: \"x\" after \"--watch\" is one too many\n"},
+          Case{"WATCH", "tiltprobe: unknown argument \"WATCH\"\n"}}) {
         const Result result = runProbe(wrong);
         EXPECT_EQ(result.code, 2u) << wrong;
         EXPECT_EQ(result.out, "") << wrong;
-        EXPECT_EQ(result.err, usage) << wrong;
+        EXPECT_EQ(result.err, error + usage) << wrong;
     }
     const Result help = runProbe("--help");
     EXPECT_EQ(help.code, 0u);
@@ -232,15 +384,18 @@ TEST(TiltProbeArguments, UnknownArgumentsAreAnErrorAndHelpIsNot) {
     EXPECT_EQ(help.err, "");
 }
 
-TEST(TiltProbeArguments, AnAnswerThatCannotBeWrittenIsAnError) {
-    Probe probe;
-    probe.out.read.reset();  // nobody reads: every write fails
-    ASSERT_TRUE(probe.start(""));
-    ASSERT_EQ(WaitForSingleObject(probe.process.get(), 20000), DWORD{WAIT_OBJECT_0});
-    DWORD code = 0;
-    GetExitCodeProcess(probe.process.get(), &code);
-    EXPECT_EQ(code, 1u);
-    EXPECT_EQ(lines(probe.err.drain()), "tiltprobe: the answer could not be written\n");
+// The answer and the usage alike: exit code 1 and the same message.
+TEST(TiltProbeArguments, OutputThatCannotBeWrittenIsAnError) {
+    for (const char* arguments : {"", "--help"}) {
+        Probe probe;
+        probe.out.read.reset();  // nobody reads: every write fails
+        ASSERT_TRUE(probe.start(arguments));
+        ASSERT_EQ(WaitForSingleObject(probe.process.get(), 20000), DWORD{WAIT_OBJECT_0});
+        DWORD code = 0;
+        GetExitCodeProcess(probe.process.get(), &code);
+        EXPECT_EQ(code, 1u) << arguments;
+        EXPECT_EQ(lines(probe.err.drain()), "tiltprobe: the output could not be written\n") << arguments;
+    }
 }
 
 // The README's path in this file system: the build's source tree, through the drive Wine maps to "/".
@@ -290,6 +445,8 @@ TEST_F(TiltProbe, TheReadmeExampleIsWhatTheProbeSays) {
     const std::string example = text.substr(at + start.size(), end - at - start.size());
 
     publisherScene();
+    RunningEngine engine;
+    ASSERT_TRUE(engine.ready());
     const Result result = runProbe("");
     ASSERT_EQ(result.code, 0u);
     EXPECT_EQ(normalized(result.out), normalized(example)) << "the probe says:\n" << result.out;

@@ -10,6 +10,12 @@ cd "$expect_dir"
 
 expect 0 "--help" "$sim" --help
 expect_in "--help shows the usage" "$out" "usage: kiv-sim"
+expect_in "--help says the panel's range" "$out" "--stop the values 0 to 7"
+
+# A setting no slider gives: simulated, with a warning on the error output only.
+expect 0 "a threshold above the panel's range" "$sim" --summary --threshold 8 "$flick"
+expect_in "the warning" "$err" "kiv-sim: warning: --threshold 8 is outside the panel's range 0 to 7"
+expect_in "the run is simulated all the same" "$out" "trigger=1.96"
 
 # Output that cannot be written is an error with its reason, whichever output it is.
 expect 1 "standard output to a full device" bash -c "'$sim' '$flick' >/dev/full"

@@ -179,6 +179,57 @@ TEST(KivSim, BadOptionsStopWithCode2) {
                                                 "started=no trigger=2.8000000000000003"});
 }
 
+// The engines clamp nothing, so a value no slider gives is simulated as the engine would take it, and said.
+TEST(KivSim, SettingsOutsideThePanelsRangeAreSimulatedWithAWarning) {
+    const auto warning = [](const std::string& setting) {
+        return "kiv-sim: warning: " + setting +
+               " is outside the panel's range 0 to 7; it is simulated as given, which no slider position "
+               "gives\n";
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--threshold", "7", "--speed", "7", "--stop", "7"}, ""},
+        {{"--threshold", "0", "--speed", "0", "--stop", "0"}, ""},
+        {{"--threshold", "8"}, warning("--threshold 8")},
+        {{"--speed", "0xFFFFFFFF"}, warning("--speed 4294967295")},
+        {{"--stop", "8", "--threshold", "10"}, warning("--threshold 10") + warning("--stop 8")},
+        {{"--enabled", "9"}, ""},
+    };
+    for (const Case& c : cases) {
+        const Result r = sim(c.args, kFlick);
+        EXPECT_EQ(r.code, 0) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0] << " " << c.args[1];
+    }
+    // Still simulated: above 7 the start threshold runs backwards, as the engine's own formula gives it.
+    const Result seven = sim({"--threshold", "7", "--summary"}, kFlick);
+    const Result eight = sim({"--threshold", "8", "--summary"}, kFlick);
+    ASSERT_FALSE(seven.starting("burst ").empty());
+    ASSERT_FALSE(eight.starting("burst ").empty());
+    EXPECT_NE(seven.starting("burst ")[0].find(" trigger=1.82"), std::string::npos)
+        << seven.starting("burst ")[0];
+    EXPECT_NE(eight.starting("burst ")[0].find(" trigger=1.96"), std::string::npos)
+        << eight.starting("burst ")[0];
+}
+
+TEST(KivSim, HelpSaysThePanelsRange) {
+    const Result r = sim({"--help"}, "");
+    EXPECT_EQ(r.code, 0);
+    const std::string text = [&] {
+        std::string all;
+        for (const auto& line : r.lines) all += line + "\n";
+        return all;
+    }();
+    EXPECT_NE(
+        text.find("The panel's sliders give --threshold, --speed and --stop the values 0 to 7 (defaults 0, "
+                  "3, 4); a value\noutside them is simulated as given, as the engine would take it from the "
+                  "registry, with a warning.\n"),
+        std::string::npos)
+        << text;
+}
+
 TEST(KivSim, HugeSettingsFinish) {
     const Result r = sim({"--threshold", "7", "--speed", "100", "--stop", "4294967295"}, kFlick);
     ASSERT_EQ(r.code, 0);
@@ -223,6 +274,10 @@ TEST_F(KivSimFiles, SvgShowsEveryRunWithItsUnitsAndTheMinimumLineExplained) {
     EXPECT_NE(text.find("</svg>"), std::string::npos);
     EXPECT_EQ(count(text, "Run at"), 2u);
     EXPECT_NE(text.find(", 2 runs</text>"), std::string::npos);
+    // One run is one run.
+    const std::string one = path("one.svg");
+    ASSERT_EQ(sim({"--threshold", "7", "--svg", one}, kFlick).code, 0);
+    EXPECT_NE(read(one).find("Stop 4, 1 run</text>"), std::string::npos) << read(one);
     for (const char* words :
          {"velocity (rad/s)", "notches delivered", "time since the run's first tick (ms)",
           "Dashed: the run's minimum velocity; the run ends when its velocity falls to it.",
