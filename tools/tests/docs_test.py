@@ -191,7 +191,7 @@ probe_text = read(root / "tilt" / "tilt_probe.cpp")
 probe_lines = [s for s in spans_en if s.startswith(("rule: ", "a tilt to the right would", "horizontal scroll "))]
 check(len(probe_lines) >= 4, "the guides quote tiltprobe's answers (%d found)" % len(probe_lines))
 for line in probe_lines:
-    printed = re.sub(r"\d+$", "", line)  # a number the probe fills in
+    printed = re.sub(r"(\d+|:)$", "", line)  # a number the probe fills in, or the colon it ends a heading with
     check(printed in probe_text, "tiltprobe prints \"%s\"" % line)
 
 # --- The flick plots and their figures.
