@@ -329,9 +329,12 @@ void SettingsWindow::ShowNearCursor(Point cursor, Size window, Size screen) {
     if (!wasVisible) FormShow();
 }
 
-void SettingsWindow::showFromTray() {
+void SettingsWindow::showFromTray(std::optional<Point> anchor) {
     POINT cursor{};
-    GetCursorPos(&cursor);
+    if (anchor)
+        cursor = {anchor->x, anchor->y};
+    else
+        GetCursorPos(&cursor);
     SetForegroundWindow(hwnd());
     RECT frame{};
     GetWindowRect(hwnd(), &frame);
@@ -424,32 +427,56 @@ void SettingsWindow::onControlClick(int id) {
 
 // Messages
 
-LRESULT SettingsWindow::onTray(WPARAM, LPARAM lp) noexcept {
-    bool show = false;
+LRESULT SettingsWindow::onTray(WPARAM wp, LPARAM lp) noexcept {
+    TrayEvent event = TrayEvent::other;
     switch (LOWORD(lp)) {
         case WM_LBUTTONDOWN:
-            trayClick_.OptdeckTrayMouseDown(MouseButton::left);
+            event = TrayEvent::leftDown;
             break;
         case WM_RBUTTONDOWN:
-            trayClick_.OptdeckTrayMouseDown(MouseButton::right);
+            event = TrayEvent::rightDown;
             break;
         case WM_MBUTTONDOWN:
-            trayClick_.OptdeckTrayMouseDown(MouseButton::middle);
+            event = TrayEvent::middleDown;
             break;
         case WM_LBUTTONUP:
-            trayClick_.OptdeckTrayClick();
-            show = trayClick_.OptdeckTrayMouseUp(MouseButton::left);
+            event = TrayEvent::leftUp;
             break;
         case WM_RBUTTONUP:
-            show = trayClick_.OptdeckTrayMouseUp(MouseButton::right);
+            event = TrayEvent::rightUp;
             break;
         case WM_MBUTTONUP:
-            show = trayClick_.OptdeckTrayMouseUp(MouseButton::middle);
+            event = TrayEvent::middleUp;
+            break;
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDBLCLK:
+            event = TrayEvent::doubleClick;
+            break;
+        case NIN_SELECT:
+            event = TrayEvent::select;
+            break;
+        case NIN_KEYSELECT:
+            event = TrayEvent::keySelect;
+            break;
+        case WM_CONTEXTMENU:
+            event = TrayEvent::contextMenu;
             break;
         default:
-            break;  // OptdeckTrayDblClick and the shell's selection events do nothing
+            break;
     }
-    if (show) errors_.guarded([&] { showFromTray(); });
+    // The icon's anchor, in screen coordinates.
+    const Point anchor{GET_X_LPARAM(wp), GET_Y_LPARAM(wp)};
+    switch (trayClick_.onShellEvent(event, anchor)) {
+        case TrayShow::atCursor:
+            errors_.guarded([&] { showFromTray(std::nullopt); });
+            break;
+        case TrayShow::atAnchor:
+            errors_.guarded([&] { showFromTray(anchor); });
+            break;
+        case TrayShow::none:
+            break;
+    }
     return 0;
 }
 

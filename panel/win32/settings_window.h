@@ -19,7 +19,7 @@
 namespace kiv::panel::win32 {
 
 // The tray icon's events arrive at the settings window as this message (version 4: the event in the low
-// word of lParam, the icon's anchor in wParam).
+// word of lParam, the icon's anchor point in wParam, for the mouse where the cursor was).
 inline constexpr UINT kTrayMessage = WM_APP + 1;
 inline constexpr UINT kTrayIconId = 1;
 inline constexpr UINT_PTR kTimer1Id = 1;
@@ -82,7 +82,8 @@ class SettingsWindow : public FormWindow,
     LRESULT FormKeyDown(WPARAM key) noexcept;
 
     void ShowNearCursor(Point cursor, Size window, Size screen);
-    void showFromTray();
+    // Shows the window for the tray: beside the cursor, or beside the icon's anchor for the keyboard.
+    void showFromTray(std::optional<Point> anchor);
     void ImcloseClick();
     void showHelpFor(Control icon);
     void hidePopups(const std::vector<Popup>& which);
