@@ -73,6 +73,13 @@ class FormWindow : public kiv::win::WindowBase {
     // Handles painting, the mouse on the controls and DPI changes; the rest goes to the default procedure.
     LRESULT formMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
 
+    // What the form paints where a child window lies (its background and the controls under the child),
+    // onto dc with the child's client origin at dc's origin: a child drawn over it shows the form behind.
+    void paintBehind(HWND child, HDC dc) noexcept;
+    // A brush of that painting for a child that fills its background with the brush its parent gives it,
+    // aligned to the child's client origin. Owned by the form until the next call for the same child.
+    HBRUSH brushBehind(HWND child) noexcept;
+
     const PanelLook& look_;
 
   private:
@@ -90,6 +97,11 @@ class FormWindow : public kiv::win::WindowBase {
     void invalidate(const GraphicControl& control) noexcept;
 
     std::vector<GraphicControl> controls_;
+    struct ChildBrush {
+        HWND child;
+        unique_hbrush brush;
+    };
+    std::vector<ChildBrush> childBrushes_;
     struct Font {
         int designPixels;
         unique_hfont font;

@@ -4,6 +4,7 @@
 #include <windowsx.h>
 #include <wtsapi32.h>
 
+#include <algorithm>
 #include <string>
 
 #include "nelvix.h"
@@ -14,6 +15,9 @@ namespace kiv::panel::win32 {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
+
+// Where the thumb's top stands in a slider of the design, at 96 DPI: the trackbar's own place for it.
+constexpr int kSliderThumbTop = 10;
 
 // The tray icon's tip, which is also the switch's label.
 constexpr wchar_t kTrayTip[] = L"高速スクロール機能";
@@ -210,6 +214,13 @@ void SettingsWindow::placeChildren() {
         const Rect at = scaled(layoutOf(slider).bounds, static_cast<int>(dpi()));
         MoveWindow(bar, at.left, at.top, at.width, at.height, TRUE);
         SendMessageW(bar, TBM_SETTHUMBLENGTH, static_cast<WPARAM>(scale(16)), 0);
+        // The control puts its thumb a fixed number of pixels below its top, whatever the DPI: moved down by
+        // what the design's distance gained, the thumb and the ticks above it stand where the design puts
+        // them and stay clear of the end labels above the slider.
+        RECT thumb{};
+        SendMessageW(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+        const int lower = std::clamp(scale(kSliderThumbTop) - static_cast<int>(thumb.top), 0, at.height / 2);
+        if (lower > 0) MoveWindow(bar, at.left, at.top + lower, at.width, at.height - lower, TRUE);
     }
     if (btnFocus_) {
         const Rect at = scaled(layoutOf(Control::btnFocus).bounds, static_cast<int>(dpi()));
@@ -504,12 +515,27 @@ LRESULT SettingsWindow::onSliderScroll(HWND slider) noexcept {
 }
 
 LRESULT SettingsWindow::onNotify(const NMHDR* header) noexcept {
-    if (header->code == static_cast<UINT>(NM_CUSTOMDRAW) && sliderOf(header->hwndFrom))
-        return look_.onTrackbarCustomDraw(*reinterpret_cast<const NMCUSTOMDRAW*>(header), dpi());
-    return 0;
+    if (header->code != static_cast<UINT>(NM_CUSTOMDRAW) || !sliderOf(header->hwndFrom)) return 0;
+    const auto& draw = *reinterpret_cast<const NMCUSTOMDRAW*>(header);
+    switch (draw.dwDrawStage) {
+        case CDDS_PREPAINT:
+            // The slider's background is the window behind it: the end labels reach into the slider's
+            // rectangle and stay whole. The slider's own erase is skipped (below); it asks about its parts.
+            paintBehind(draw.hdr.hwndFrom, draw.hdc);
+            return look_.onTrackbarCustomDraw(draw, dpi()) | CDRF_NOTIFYITEMDRAW;
+        case CDDS_PREERASE:
+            return CDRF_SKIPDEFAULT;
+        default:
+            return look_.onTrackbarCustomDraw(draw, dpi());
+    }
 }
 
-LRESULT SettingsWindow::onControlColour(HDC dc) noexcept {
+LRESULT SettingsWindow::onControlColour(HDC dc, HWND control) noexcept {
+    if (sliderOf(control)) {
+        // A slider that fills its background with its parent's brush gets the window behind it.
+        SetBkMode(dc, TRANSPARENT);
+        return reinterpret_cast<LRESULT>(brushBehind(control));
+    }
     return reinterpret_cast<LRESULT>(look_.colourLabel(dc, true));
 }
 
@@ -592,7 +618,7 @@ LRESULT SettingsWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
         case WM_NOTIFY:
             return onNotify(reinterpret_cast<const NMHDR*>(lp));
         case WM_CTLCOLORSTATIC:
-            return onControlColour(reinterpret_cast<HDC>(wp));
+            return onControlColour(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
         case WM_ACTIVATE:
             return onActivate(wp);
         case WM_CLOSE:

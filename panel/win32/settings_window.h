@@ -76,7 +76,7 @@ class SettingsWindow : public FormWindow,
     LRESULT onSessionChange(WPARAM code) noexcept;
     LRESULT onSliderScroll(HWND slider) noexcept;
     LRESULT onNotify(const NMHDR* header) noexcept;
-    LRESULT onControlColour(HDC dc) noexcept;
+    LRESULT onControlColour(HDC dc, HWND control) noexcept;
     LRESULT onActivate(WPARAM wp) noexcept;
     LRESULT FormKeyPress(wchar_t key) noexcept;
     LRESULT FormKeyDown(WPARAM key) noexcept;
