@@ -72,6 +72,12 @@ void FormWindow::setControlPicture(int id, const Picture* picture) {
     invalidate(c);
 }
 
+void FormWindow::setControlDisabledPicture(int id, const Picture* picture) {
+    GraphicControl& c = control(id);
+    c.disabledPicture = picture;
+    if (!c.enabled) invalidate(c);
+}
+
 void FormWindow::applyDpi(unsigned dpi) {
     dpi_ = dpi == 0 ? 96 : dpi;
     for (auto& c : controls_) c.bounds = toRect(scaled(c.design, static_cast<int>(dpi_)));
@@ -105,13 +111,15 @@ void FormWindow::paintControl(HDC dc, const GraphicControl& c) {
         case GraphicControl::Kind::frame:
             look_.drawFrame(dc, c.bounds, dpi_);
             break;
-        case GraphicControl::Kind::image:
-            if (!c.picture || !*c.picture) break;
+        case GraphicControl::Kind::image: {
+            const Picture* picture = !c.enabled && c.disabledPicture ? c.disabledPicture : c.picture;
+            if (!picture || !*picture) break;
             if (c.stretch)
-                c.picture->draw(dc, c.bounds);
+                picture->draw(dc, c.bounds);
             else
-                c.picture->draw(dc, c.bounds.left, c.bounds.top);
+                picture->draw(dc, c.bounds.left, c.bounds.top);
             break;
+        }
         case GraphicControl::Kind::label: {
             HGDIOBJ old = SelectObject(dc, fontFor(c.fontPixels));
             SetBkMode(dc, TRANSPARENT);

@@ -32,8 +32,9 @@ struct GraphicControl {
     bool takesMouse = true;
     bool stretch = false;  // images: drawn into the bounds, else at their own size
     const Picture* picture = nullptr;
-    std::wstring text;   // labels: one line, not clipped to the bounds
-    int fontPixels = 0;  // labels: character height at 96 DPI
+    const Picture* disabledPicture = nullptr;  // images: shown instead while disabled, when there is one
+    std::wstring text;                         // labels: one line, not clipped to the bounds
+    int fontPixels = 0;                        // labels: character height at 96 DPI
     TextAlign align = TextAlign::left;
     bool popupText = false;  // labels of a help pop-up: the pop-up's text colour
 };
@@ -55,6 +56,7 @@ class FormWindow : public kiv::win::WindowBase {
     void setControlVisible(int id, bool visible);
     void setControlEnabled(int id, bool enabled);
     void setControlPicture(int id, const Picture* picture);
+    void setControlDisabledPicture(int id, const Picture* picture);
 
     // Puts every control and the client size at dpi; the form then repaints.
     void applyDpi(unsigned dpi);

@@ -193,6 +193,8 @@ void SettingsWindow::onDpiApplied() {
         if (picture && !control(idOf(layout.control)).picture)
             setControlPicture(idOf(layout.control), &pictures_[*picture]);
     }
+    // The reset button greys with its group: its arrow and glass take the greyed look.
+    setControlDisabledPicture(idOf(Control::Imdef), &pictures_[PanelPicture::ResetDisabled]);
     placeChildren();
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);

@@ -295,6 +295,26 @@ TEST_P(ScreenshotTest, TheWindowAndAHelpPopupAreDrawnAtTheirSizes) {
                             MulDiv(20, static_cast<int>(dpi), 96)}),
               2u)
         << "no close button";
+
+    // Switched off, the group greys: the reset button's arrow loses its warm colour with it.
+    auto warmPixels = [&](const Capture& capture) {
+        const RECT arrow = at(205, 266, 22, 22);
+        int warm = 0;
+        for (int y = arrow.top; y < arrow.bottom; ++y)
+            for (int x = arrow.left; x < arrow.right; ++x) {
+                const std::uint32_t p = pixelAt(capture, x, y);
+                warm += static_cast<int>((p >> 16) & 0xFF) - static_cast<int>(p & 0xFF) > 80;
+            }
+        return warm;
+    };
+    EXPECT_GT(warmPixels(window), 10) << "the reset button's arrow in its colour";
+    writeSetting(L"Enabled", 0);
+    deliver(WM_POWERBROADCAST, 7);  // resume from suspend: a load
+    ASSERT_TRUE(waitUntil([&] { return !IsWindowEnabled(GetDlgItem(window_, 15)); }));
+    waitUntil([] { return false; }, 500ms);
+    const Capture off = captureWindow(window_);
+    EXPECT_TRUE(savePng(off, folder / (L"KivPanel-settings-off-" + suffix)));
+    EXPECT_EQ(warmPixels(off), 0) << "the reset button's arrow stayed bright in the greyed group";
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ScreenshotTest, ::testing::Values(96u, 144u, 192u));
