@@ -190,7 +190,7 @@ HBRUSH FormWindow::brushBehind(HWND child) noexcept {
         auto entry = std::find_if(childBrushes_.begin(), childBrushes_.end(),
                                   [&](const ChildBrush& b) { return b.child == child; });
         if (entry == childBrushes_.end()) {
-            childBrushes_.push_back({child, {}});
+            childBrushes_.push_back({child, {}, {}});
             entry = childBrushes_.end() - 1;
         }
         HDC screen = GetDC(hwnd());
@@ -204,6 +204,7 @@ HBRUSH FormWindow::brushBehind(HWND child) noexcept {
         unique_hbrush brush(CreatePatternBrush(picture.get()));
         if (!brush) return look_.windowBrush();
         entry->brush = std::move(brush);
+        entry->picture = std::move(picture);
         return entry->brush.get();
     } catch (...) {
         return look_.windowBrush();

@@ -101,6 +101,7 @@ class FormWindow : public kiv::win::WindowBase {
     std::vector<GraphicControl> controls_;
     struct ChildBrush {
         HWND child;
+        unique_hbitmap picture;  // kept while its brush lives
         unique_hbrush brush;
     };
     std::vector<ChildBrush> childBrushes_;
