@@ -79,22 +79,9 @@ PresenceChanges DevicePresence::settle() {
     std::sort(ready.begin(), ready.end(), lessIgnoringAsciiCase);
     ready.erase(std::unique(ready.begin(), ready.end(), sameIgnoringAsciiCase), ready.end());
 
-    // Both lists are sorted: count what only one of them holds.
     PresenceChanges changes;
-    auto was = ready_.begin();
-    auto now = ready.begin();
-    while (was != ready_.end() || now != ready.end()) {
-        if (now == ready.end() || (was != ready_.end() && lessIgnoringAsciiCase(*was, *now))) {
-            ++changes.notReady;
-            ++was;
-        } else if (was == ready_.end() || lessIgnoringAsciiCase(*now, *was)) {
-            ++changes.ready;
-            ++now;
-        } else {
-            ++was;
-            ++now;
-        }
-    }
+    if (!ready_.empty() && ready.empty()) changes.notReady = 1;
+    if (ready_.empty() && !ready.empty()) changes.ready = 1;
     ready_ = std::move(ready);
     return changes;
 }

@@ -54,8 +54,7 @@ bool sameIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) noexcept;
 std::wstring deviceKeyOf(std::wstring_view containerId, std::wstring_view parentInstanceId,
                          std::wstring_view interfacePath);
 
-// How many not-ready and ready messages a change asks for. Not-ready messages go first: when one device
-// leaves and another arrives in the same change, the window must end on "ready".
+// How many not-ready and ready messages a change asks for (each 0 or 1). Not-ready goes first.
 struct PresenceChanges {
     std::uint32_t notReady = 0;
     std::uint32_t ready = 0;
@@ -63,12 +62,14 @@ struct PresenceChanges {
     friend bool operator==(const PresenceChanges&, const PresenceChanges&) = default;
 };
 
-// The devices that match a registration's filters and which of them the window has been told are ready.
-// A device is ready while at least one of its present interfaces matches at least one filter.
+// The devices that match a registration's filters, and what the window has been told. A device is ready
+// while at least one of its present interfaces matches at least one filter. The window gets one answer for
+// all of them: ready when the first matching device becomes ready, not-ready only when the last one leaves,
+// so that a second mouse of the model, plugged in or pulled out while another stays, changes nothing for it.
 class DevicePresence {
   public:
-    // A new registration replaces the previous one. The window knows nothing yet, so every matching device
-    // among the interfaces present now is reported ready.
+    // A new registration replaces the previous one. The window knows nothing yet, so it is told ready when
+    // any matching device is among the interfaces present now.
     PresenceChanges registerFilters(std::vector<DeviceFilter> filters, std::vector<HidInterface> present);
 
     // A fresh enumeration: the interfaces present now. Interfaces that the enumeration no longer lists are
@@ -84,7 +85,8 @@ class DevicePresence {
 
     const std::vector<DeviceFilter>& filters() const noexcept { return filters_; }
     const std::vector<HidInterface>& interfaces() const noexcept { return present_; }
-    // The keys of the devices the window was last told are ready, sorted without regard to ASCII case.
+    // The keys of the matching devices that are ready, sorted without regard to ASCII case; the window was
+    // last told ready exactly when this is not empty.
     const std::vector<std::wstring>& readyDevices() const noexcept { return ready_; }
 
   private:

@@ -24,6 +24,50 @@ bool TrayClick::OptdeckTrayMouseUp(MouseButton) noexcept {
     return true;
 }
 
+TrayShow TrayClick::onShellEvent(TrayEvent event, Point anchor) noexcept {
+    const TrayEvent previous = lastRelease_;
+    lastRelease_ = TrayEvent::other;
+    const bool echo = anchor == releasedAt_;
+    switch (event) {
+        case TrayEvent::leftDown:
+            OptdeckTrayMouseDown(MouseButton::left);
+            return TrayShow::none;
+        case TrayEvent::rightDown:
+            OptdeckTrayMouseDown(MouseButton::right);
+            return TrayShow::none;
+        case TrayEvent::middleDown:
+            OptdeckTrayMouseDown(MouseButton::middle);
+            return TrayShow::none;
+        case TrayEvent::leftUp:
+        case TrayEvent::rightUp:
+        case TrayEvent::middleUp: {
+            if (event == TrayEvent::leftUp) OptdeckTrayClick();
+            const MouseButton button = event == TrayEvent::leftUp    ? MouseButton::left
+                                       : event == TrayEvent::rightUp ? MouseButton::right
+                                                                     : MouseButton::middle;
+            const bool show = OptdeckTrayMouseUp(button);
+            lastRelease_ = event;
+            releasedAt_ = anchor;
+            return show ? TrayShow::atCursor : TrayShow::none;
+        }
+        case TrayEvent::select:
+        case TrayEvent::contextMenu:
+        case TrayEvent::keySelect: {
+            const TrayEvent echoed = event == TrayEvent::select        ? TrayEvent::leftUp
+                                     : event == TrayEvent::contextMenu ? TrayEvent::rightUp
+                                                                       : TrayEvent::other;
+            if (echoed != TrayEvent::other && previous == echoed && echo) return TrayShow::none;
+            // Shown as a release shows it: the next release is not armed by anything before.
+            trayArmed_ = false;
+            return TrayShow::atAnchor;
+        }
+        case TrayEvent::doubleClick:  // OptdeckTrayDblClick does nothing
+        case TrayEvent::other:
+            break;
+    }
+    return TrayShow::none;
+}
+
 bool TitleDrag::ImTitleBarMouseDown(bool anyPopupVisible) noexcept {
     titlePressed_ = true;
     return !anyPopupVisible;

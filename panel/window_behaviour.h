@@ -2,6 +2,7 @@
 // click state, dragging by the title images, the keyboard rules, and where a help pop-up opens.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,29 @@ namespace kiv::panel {
 // right nor below), else its top edge. Nothing once the user has placed the window: it keeps its place.
 std::optional<Point> nearCursorPosition(bool userPlaced, Point cursor, Size window, Size screen) noexcept;
 
+// What the shell reports of the tray icon (its version 4: the event, with the icon's anchor point).
+enum class TrayEvent : std::uint8_t {
+    leftDown,
+    leftUp,
+    rightDown,
+    rightUp,
+    middleDown,
+    middleUp,
+    doubleClick,
+    // The icon selected: Enter on an icon the mouse selected, and after every left release (NIN_SELECT).
+    select,
+    // Enter or Space on the icon when the keyboard selected it (NIN_KEYSELECT).
+    keySelect,
+    // The icon's context request: the keyboard's menu key or Shift+F10, and after every right release
+    // (WM_CONTEXTMENU).
+    contextMenu,
+    other,  // a movement, a balloon's events: nothing
+};
+
+// Where a tray event shows the window: nowhere, beside the mouse cursor, or beside the icon's anchor (from
+// the keyboard, the cursor can be anywhere).
+enum class TrayShow : std::uint8_t { none, atCursor, atAnchor };
+
 // The tray icon's events as the shell reports them.
 class TrayClick {
   public:
@@ -23,10 +47,18 @@ class TrayClick {
     // True when this release shows the window (it disarms the next one).
     bool OptdeckTrayMouseUp(MouseButton button) noexcept;
 
+    // One event as the shell reports it, through the handlers above. The keyboard's selection and context
+    // request show the window as a click does; the same events that the shell sends right after a left or
+    // right release at the same point are that click's echo, which has shown the window already.
+    TrayShow onShellEvent(TrayEvent event, Point anchor) noexcept;
+
     bool trayArmed() const noexcept { return trayArmed_; }
 
   private:
     bool trayArmed_ = false;
+    // The release the shell may echo: none, or the left or right one at releasedAt_.
+    TrayEvent lastRelease_ = TrayEvent::other;
+    Point releasedAt_;
 };
 
 // Dragging the window by its title images. A press while no help pop-up is open hands the move to the

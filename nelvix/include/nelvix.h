@@ -4,12 +4,13 @@
  * time by that number through the import library the build makes from nelvix_import.def.
  *
  * After a successful registration the library posts (never sends) to the window:
- *   NELVIX_MSG_DEVICE_READY (0x0600)      when a device that matches a filter becomes ready, including each
- *                                         one already attached when the registration is made;
- *   NELVIX_MSG_DEVICE_NOT_READY (0x0700)  when such a device stops being ready.
+ *   NELVIX_MSG_DEVICE_READY (0x0600)      when the first device that matches a filter becomes ready, or
+ *                                         when one is already attached as the registration is made;
+ *   NELVIX_MSG_DEVICE_NOT_READY (0x0700)  when the last such device stops being ready.
  * wParam and lParam of both messages are 0. A device matches a filter when its USB vendor and product IDs
- * and the usage page and usage of one of its HID top-level collections equal the filter's four fields;
- * several matching interfaces of one device count as one device. A second registration from the same
+ * and the usage page and usage of one of its HID top-level collections equal the filter's four fields.
+ * The window gets one answer for all matching devices: while one of them stays ready, others that arrive
+ * or leave change nothing for it. A second registration from the same
  * process replaces the first. The library copies the filters: the caller's list need not outlive the call.
  *
  * The library follows the system's HID device interfaces (arrival and removal notifications, no polling)

@@ -60,7 +60,7 @@ PresenceChanges apply(DevicePresence& presence, const Step& step) {
     return presence.removed(std::get<Remove>(step.event).path);
 }
 
-TEST(DevicePresence, ReportsEachDeviceOnceWhateverTheOrderOfArrivalsAndRemovals) {
+TEST(DevicePresence, ReportsReadyWithTheFirstDeviceAndNotReadyWithTheLastWhateverTheOrder) {
     const std::vector<Scenario> cases{
         {"a device present at registration is ready at once",
          {{Register{{kMouse}, {kKeyboard, kFirstControl}}, {0, 1}}}},
@@ -74,10 +74,23 @@ TEST(DevicePresence, ReportsEachDeviceOnceWhateverTheOrderOfArrivalsAndRemovals)
           {Remove{kFirstControl.path}, {1, 0}}}},
         {"a filter given twice still counts the device once",
          {{Register{{kMouse, kMouse}, {kFirstControl}}, {0, 1}}, {Remove{kFirstControl.path}, {1, 0}}}},
-        {"two devices of one model are two devices",
-         {{Register{{kMouse}, {kFirstControl, kSecondControl}}, {0, 2}},
-          {Remove{kSecondControl.path}, {1, 0}},
+        {"two mice of the model present at registration: one ready, not-ready only when the last leaves",
+         {{Register{{kMouse}, {kFirstControl, kSecondControl}}, {0, 1}},
+          {Remove{kSecondControl.path}, {0, 0}},
           {Remove{kFirstControl.path}, {1, 0}}}},
+        {"a second mouse arrives and leaves while the first stays, then the first leaves before the second",
+         {{Register{{kMouse}, {kFirstControl, kKeyboard}}, {0, 1}},
+          {Update{{kFirstControl, kKeyboard, kSecondControl}}, {0, 0}},
+          {Remove{kSecondControl.path}, {0, 0}},
+          {Update{{kSecondControl, kFirstControl}}, {0, 0}},
+          {Remove{kFirstControl.path}, {0, 0}},
+          {Remove{kSecondControl.path}, {1, 0}},
+          {Update{{kSecondControl, kFirstMain}}, {0, 1}}}},
+        {"mice matched by different filters are one answer too",
+         {{Register{{kMouse, kMouseMain}, {kSecondControl}}, {0, 1}},
+          {Update{{kSecondControl, kFirstMain}}, {0, 0}},
+          {Remove{kSecondControl.path}, {0, 0}},
+          {Remove{kFirstMain.path}, {1, 0}}}},
         {"a device that arrives later, leaves and comes back is reported every time",
          {{Register{{kMouse}, {kKeyboard}}, {0, 0}},
           {Update{{kKeyboard, kFirstControl}}, {0, 1}},
@@ -101,8 +114,8 @@ TEST(DevicePresence, ReportsEachDeviceOnceWhateverTheOrderOfArrivalsAndRemovals)
          {{Register{{kMouse}, {kFirstControl}}, {0, 1}},
           {Update{{hid(kMouse, L"\\\\?\\hid#vid_0b7c&pid_4e31&mi_01&col02#8&9&0&0001#{hid}", L"A")}}, {0, 0}},
           {Remove{kFirstControl.path}, {0, 0}}}},
-        {"one device leaves and another arrives in the same enumeration: not-ready is counted too",
-         {{Register{{kMouse}, {kFirstControl}}, {0, 1}}, {Update{{kSecondControl}}, {1, 1}}}},
+        {"one device leaves and another arrives in the same enumeration: still ready, nothing to tell",
+         {{Register{{kMouse}, {kFirstControl}}, {0, 1}}, {Update{{kSecondControl}}, {0, 0}}}},
         {"device keys differing only in ASCII case are one device",
          {{Register{{kMouse, kMouseMain}, {kFirstControl, hid(kMouseMain, L"x", L"a")}}, {0, 1}}}},
         {"a new registration reports the present devices again and nothing about the old ones",

@@ -660,7 +660,7 @@ def reset_arrow(cx, cy, r, width):
     return ring, head
 
 
-def draw_reset(s, font, pressed):
+def draw_reset(s, font, pressed, enabled=True):
     w, h = round(175 * s), round(40 * s)
     c = Canvas(w, h)
     body = rounded_rect(1.0 * s, 1.0 * s, w - 1.0 * s, h - 1.0 * s, 8 * s)
@@ -675,12 +675,19 @@ def draw_reset(s, font, pressed):
         c.paint(inner, INK, 0.55)
         c.paint(ring_mask(w, h, body, 1.0 * s), INK, 0.9)
         edge_light(c, h - 2.2 * s, 20 * s, w - 20 * s, HONEY, 0.45, s)
-    else:
+    elif enabled:
         glass_body(c, body, (0x74, 0x63, 0x57), (0x33, 0x2A, 0x25), s, facets)
         edge_light(c, 2.0 * s, 10 * s, w - 10 * s, HONEY, 0.6, s)
+    else:
+        # Greyed: the glass without its warm light, the arrow in the grey of the greyed help icons.
+        glass_body(c, body, (0x5E, 0x55, 0x4F), (0x33, 0x2D, 0x29), s, facets)
+        edge_light(c, 2.0 * s, 10 * s, w - 10 * s, (0x8E, 0x84, 0x7C), 0.25, s)
     shift = 1.0 * s if pressed else 0.0
     ring, head = reset_arrow(17.0 * s + shift, 20.0 * s + shift, 6.4 * s, 2.2 * s)
     arrow = sdf_mask(w, h, ring).union(polygon_mask(w, h, [head]))
+    if not enabled:
+        c.paint(arrow, (0x8E, 0x84, 0x7C))
+        return c
     colour = (0xFF, 0xD8, 0x9C) if pressed else HONEY
     c.paint(arrow.shifted(0, max(1, round(s))).blurred(), INK, 0.55)
     c.paint(arrow, colour)
@@ -745,6 +752,7 @@ PICTURES = (
     ("helpgrey", (20, 20), lambda s, f: draw_help(s, f, False)),
     ("resetup", (175, 40), lambda s, f: draw_reset(s, f, False)),
     ("resetdown", (175, 40), lambda s, f: draw_reset(s, f, True)),
+    ("resetgrey", (175, 40), lambda s, f: draw_reset(s, f, False, enabled=False)),
     ("popupback", (1224, 235), None),
     ("popupclose", (27, 27), draw_popup_close),
 )

@@ -63,6 +63,58 @@ TEST(TrayClick, ALeftOrRightClickShowsOnReleaseAndAMiddleClickAloneDoesNot) {
     EXPECT_FALSE(tray.OptdeckTrayMouseUp(MouseButton::right));
 }
 
+// The shell's version 4 reports, in the order it sends them: a left release is followed by NIN_SELECT and a
+// right release by WM_CONTEXTMENU at the same point, which show nothing more; from the keyboard the selection
+// and the context request come alone and show the window beside the icon.
+TEST(TrayClick, ShellEventsShowTheWindowOnceForAClickAndFromTheKeyboard) {
+    using E = TrayEvent;
+    using S = TrayShow;
+    struct Step {
+        E event;
+        Point anchor;
+        S want;
+    };
+    const Point icon{1200, 1010}, elsewhere{1201, 1010};
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases{
+        {"a left click and its selection",
+         {{E::leftDown, icon, S::none}, {E::leftUp, icon, S::atCursor}, {E::select, icon, S::none}}},
+        {"a right click and its context request",
+         {{E::rightDown, icon, S::none}, {E::rightUp, icon, S::atCursor}, {E::contextMenu, icon, S::none}}},
+        {"Enter or Space on the icon",
+         {{E::keySelect, icon, S::atAnchor}, {E::keySelect, icon, S::atAnchor}}},
+        {"the keyboard's context request", {{E::contextMenu, icon, S::atAnchor}}},
+        {"Enter on an icon the mouse selected", {{E::other, icon, S::none}, {E::select, icon, S::atAnchor}}},
+        {"a context request after a left release is no echo",
+         {{E::leftDown, icon, S::none}, {E::leftUp, icon, S::atCursor}, {E::contextMenu, icon, S::atAnchor}}},
+        {"a context request at another point than the right release is no echo",
+         {{E::rightDown, icon, S::none},
+          {E::rightUp, icon, S::atCursor},
+          {E::contextMenu, elsewhere, S::atAnchor}}},
+        {"an event in between ends the echo",
+         {{E::rightDown, icon, S::none},
+          {E::rightUp, icon, S::atCursor},
+          {E::other, icon, S::none},
+          {E::contextMenu, icon, S::atAnchor}}},
+        {"a middle click and a double click show nothing",
+         {{E::middleDown, icon, S::none},
+          {E::middleUp, icon, S::none},
+          {E::doubleClick, icon, S::none},
+          {E::select, elsewhere, S::atAnchor}}},
+        {"the keyboard's show disarms a right press, as a release does",
+         {{E::rightDown, icon, S::none}, {E::keySelect, icon, S::atAnchor}, {E::middleUp, icon, S::none}}},
+    };
+    for (const auto& c : cases) {
+        TrayClick tray;
+        for (std::size_t i = 0; i < c.steps.size(); ++i)
+            EXPECT_EQ(tray.onShellEvent(c.steps[i].event, c.steps[i].anchor), c.steps[i].want)
+                << c.name << ", step " << i;
+    }
+}
+
 TEST(TitleDrag, APressWithoutPopupsStartsTheMoveAndTheNextMovementFreezesThePlace) {
     TitleDrag drag;
     EXPECT_TRUE(drag.ImTitleBarMouseDown(false));

@@ -2,6 +2,9 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace kiv::panel::win32 {
 
 namespace {
@@ -44,7 +47,8 @@ void FormWindow::invalidate(const GraphicControl& c) noexcept {
         area.left = client.left;
         area.right = client.right;
     }
-    InvalidateRect(hwnd(), &area, FALSE);
+    // The windows over the control show it too (see paintBehind).
+    RedrawWindow(hwnd(), &area, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void FormWindow::setControlVisible(int id, bool visible) {
@@ -68,6 +72,12 @@ void FormWindow::setControlPicture(int id, const Picture* picture) {
     invalidate(c);
 }
 
+void FormWindow::setControlDisabledPicture(int id, const Picture* picture) {
+    GraphicControl& c = control(id);
+    c.disabledPicture = picture;
+    if (!c.enabled) invalidate(c);
+}
+
 void FormWindow::applyDpi(unsigned dpi) {
     dpi_ = dpi == 0 ? 96 : dpi;
     for (auto& c : controls_) c.bounds = toRect(scaled(c.design, static_cast<int>(dpi_)));
@@ -77,7 +87,7 @@ void FormWindow::applyDpi(unsigned dpi) {
         const Size client = designClient();
         SetWindowPos(hwnd(), nullptr, 0, 0, scale(client.width), scale(client.height),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        InvalidateRect(hwnd(), nullptr, FALSE);
+        RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     }
 }
 
@@ -101,13 +111,15 @@ void FormWindow::paintControl(HDC dc, const GraphicControl& c) {
         case GraphicControl::Kind::frame:
             look_.drawFrame(dc, c.bounds, dpi_);
             break;
-        case GraphicControl::Kind::image:
-            if (!c.picture || !*c.picture) break;
+        case GraphicControl::Kind::image: {
+            const Picture* picture = !c.enabled && c.disabledPicture ? c.disabledPicture : c.picture;
+            if (!picture || !*picture) break;
             if (c.stretch)
-                c.picture->draw(dc, c.bounds);
+                picture->draw(dc, c.bounds);
             else
-                c.picture->draw(dc, c.bounds.left, c.bounds.top);
+                picture->draw(dc, c.bounds.left, c.bounds.top);
             break;
+        }
         case GraphicControl::Kind::label: {
             HGDIOBJ old = SelectObject(dc, fontFor(c.fontPixels));
             SetBkMode(dc, TRANSPARENT);
@@ -139,6 +151,64 @@ void FormWindow::paint(HDC dc, const RECT& area) {
     SetViewportOrgEx(memory.get(), 0, 0, nullptr);
     BitBlt(dc, area.left, area.top, width, height, memory.get(), 0, 0, SRCCOPY);
     SelectObject(memory.get(), oldBitmap);
+}
+
+void FormWindow::paintBehind(HWND child, HDC dc) noexcept {
+    RECT area{};
+    if (!hwnd() || !GetClientRect(child, &area)) return;
+    MapWindowPoints(child, hwnd(), reinterpret_cast<POINT*>(&area), 2);
+    POINT origin{};
+    OffsetViewportOrgEx(dc, -area.left, -area.top, &origin);
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    try {
+        unique_hbrush face(CreateSolidBrush(background()));
+        FillRect(dc, &area, face.get());
+        for (const auto& c : controls_) {
+            RECT overlap{};
+            if (!c.visible) continue;
+            // Labels are not clipped to their bounds: the row they lie on.
+            RECT reach = c.bounds;
+            if (c.kind == GraphicControl::Kind::label) {
+                reach.left = 0;
+                reach.right = LONG_MAX;
+            }
+            if (IntersectRect(&overlap, &reach, &area) || c.kind == GraphicControl::Kind::frame)
+                paintControl(dc, c);
+        }
+    } catch (...) {
+        // Out of memory while painting: the child shows the form's face alone.
+    }
+    RestoreDC(dc, saved);
+    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+}
+
+HBRUSH FormWindow::brushBehind(HWND child) noexcept {
+    RECT client{};
+    if (!GetClientRect(child, &client) || client.right <= 0 || client.bottom <= 0) return look_.windowBrush();
+    try {
+        auto entry = std::find_if(childBrushes_.begin(), childBrushes_.end(),
+                                  [&](const ChildBrush& b) { return b.child == child; });
+        if (entry == childBrushes_.end()) {
+            childBrushes_.push_back({child, {}, {}});
+            entry = childBrushes_.end() - 1;
+        }
+        HDC screen = GetDC(hwnd());
+        unique_hdc memory(CreateCompatibleDC(screen));
+        unique_hbitmap picture(CreateCompatibleBitmap(screen, client.right, client.bottom));
+        ReleaseDC(hwnd(), screen);
+        if (!memory || !picture) return look_.windowBrush();
+        HGDIOBJ old = SelectObject(memory.get(), picture.get());
+        paintBehind(child, memory.get());
+        SelectObject(memory.get(), old);
+        unique_hbrush brush(CreatePatternBrush(picture.get()));
+        if (!brush) return look_.windowBrush();
+        entry->brush = std::move(brush);
+        entry->picture = std::move(picture);
+        return entry->brush.get();
+    } catch (...) {
+        return look_.windowBrush();
+    }
 }
 
 LRESULT FormWindow::onPaint() noexcept {

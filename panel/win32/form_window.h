@@ -32,8 +32,9 @@ struct GraphicControl {
     bool takesMouse = true;
     bool stretch = false;  // images: drawn into the bounds, else at their own size
     const Picture* picture = nullptr;
-    std::wstring text;   // labels: one line, not clipped to the bounds
-    int fontPixels = 0;  // labels: character height at 96 DPI
+    const Picture* disabledPicture = nullptr;  // images: shown instead while disabled, when there is one
+    std::wstring text;                         // labels: one line, not clipped to the bounds
+    int fontPixels = 0;                        // labels: character height at 96 DPI
     TextAlign align = TextAlign::left;
     bool popupText = false;  // labels of a help pop-up: the pop-up's text colour
 };
@@ -55,6 +56,7 @@ class FormWindow : public kiv::win::WindowBase {
     void setControlVisible(int id, bool visible);
     void setControlEnabled(int id, bool enabled);
     void setControlPicture(int id, const Picture* picture);
+    void setControlDisabledPicture(int id, const Picture* picture);
 
     // Puts every control and the client size at dpi; the form then repaints.
     void applyDpi(unsigned dpi);
@@ -73,6 +75,13 @@ class FormWindow : public kiv::win::WindowBase {
     // Handles painting, the mouse on the controls and DPI changes; the rest goes to the default procedure.
     LRESULT formMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
 
+    // What the form paints where a child window lies (its background and the controls under the child),
+    // onto dc with the child's client origin at dc's origin: a child drawn over it shows the form behind.
+    void paintBehind(HWND child, HDC dc) noexcept;
+    // A brush of that painting for a child that fills its background with the brush its parent gives it,
+    // aligned to the child's client origin. Owned by the form until the next call for the same child.
+    HBRUSH brushBehind(HWND child) noexcept;
+
     const PanelLook& look_;
 
   private:
@@ -90,6 +99,12 @@ class FormWindow : public kiv::win::WindowBase {
     void invalidate(const GraphicControl& control) noexcept;
 
     std::vector<GraphicControl> controls_;
+    struct ChildBrush {
+        HWND child;
+        unique_hbitmap picture;  // kept while its brush lives
+        unique_hbrush brush;
+    };
+    std::vector<ChildBrush> childBrushes_;
     struct Font {
         int designPixels;
         unique_hfont font;

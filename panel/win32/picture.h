@@ -22,15 +22,16 @@ enum class PanelPicture {
     HelpDisabled,     // Imdisable, 20 x 20
     ResetReleased,    // Imdef_release, 175 x 40
     ResetPressed,     // Imdef_press, 175 x 40
+    ResetDisabled,    // Imdef while the group is greyed, 175 x 40
     PopupBackground,  // the help pop-ups' Image2, 1224 x 235
     PopupClose,       // the help pop-ups' Image1, 27 x 27
 };
 
 inline constexpr std::array kPanelPictures{
-    PanelPicture::TitleBar,        PanelPicture::Title,         PanelPicture::Close,
-    PanelPicture::SwitchOn,        PanelPicture::SwitchOff,     PanelPicture::HelpEnabled,
-    PanelPicture::HelpDisabled,    PanelPicture::ResetReleased, PanelPicture::ResetPressed,
-    PanelPicture::PopupBackground, PanelPicture::PopupClose,
+    PanelPicture::TitleBar,      PanelPicture::Title,           PanelPicture::Close,
+    PanelPicture::SwitchOn,      PanelPicture::SwitchOff,       PanelPicture::HelpEnabled,
+    PanelPicture::HelpDisabled,  PanelPicture::ResetReleased,   PanelPicture::ResetPressed,
+    PanelPicture::ResetDisabled, PanelPicture::PopupBackground, PanelPicture::PopupClose,
 };
 
 // The resource type of the pictures: "PNG".

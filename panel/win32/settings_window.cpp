@@ -4,6 +4,7 @@
 #include <windowsx.h>
 #include <wtsapi32.h>
 
+#include <algorithm>
 #include <string>
 
 #include "nelvix.h"
@@ -14,6 +15,9 @@ namespace kiv::panel::win32 {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
+
+// Where the thumb's top stands in a slider of the design, at 96 DPI: the trackbar's own place for it.
+constexpr int kSliderThumbTop = 10;
 
 // The tray icon's tip, which is also the switch's label.
 constexpr wchar_t kTrayTip[] = L"高速スクロール機能";
@@ -189,6 +193,8 @@ void SettingsWindow::onDpiApplied() {
         if (picture && !control(idOf(layout.control)).picture)
             setControlPicture(idOf(layout.control), &pictures_[*picture]);
     }
+    // The reset button greys with its group: its arrow and glass take the greyed look.
+    setControlDisabledPicture(idOf(Control::Imdef), &pictures_[PanelPicture::ResetDisabled]);
     placeChildren();
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -210,6 +216,13 @@ void SettingsWindow::placeChildren() {
         const Rect at = scaled(layoutOf(slider).bounds, static_cast<int>(dpi()));
         MoveWindow(bar, at.left, at.top, at.width, at.height, TRUE);
         SendMessageW(bar, TBM_SETTHUMBLENGTH, static_cast<WPARAM>(scale(16)), 0);
+        // The control puts its thumb a fixed number of pixels below its top, whatever the DPI: moved down by
+        // what the design's distance gained, the thumb and the ticks above it stand where the design puts
+        // them and stay clear of the end labels above the slider.
+        RECT thumb{};
+        SendMessageW(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+        const int lower = std::clamp(scale(kSliderThumbTop) - static_cast<int>(thumb.top), 0, at.height / 2);
+        if (lower > 0) MoveWindow(bar, at.left, at.top + lower, at.width, at.height - lower, TRUE);
     }
     if (btnFocus_) {
         const Rect at = scaled(layoutOf(Control::btnFocus).bounds, static_cast<int>(dpi()));
@@ -329,9 +342,12 @@ void SettingsWindow::ShowNearCursor(Point cursor, Size window, Size screen) {
     if (!wasVisible) FormShow();
 }
 
-void SettingsWindow::showFromTray() {
+void SettingsWindow::showFromTray(std::optional<Point> anchor) {
     POINT cursor{};
-    GetCursorPos(&cursor);
+    if (anchor)
+        cursor = {anchor->x, anchor->y};
+    else
+        GetCursorPos(&cursor);
     SetForegroundWindow(hwnd());
     RECT frame{};
     GetWindowRect(hwnd(), &frame);
@@ -424,32 +440,56 @@ void SettingsWindow::onControlClick(int id) {
 
 // Messages
 
-LRESULT SettingsWindow::onTray(WPARAM, LPARAM lp) noexcept {
-    bool show = false;
+LRESULT SettingsWindow::onTray(WPARAM wp, LPARAM lp) noexcept {
+    TrayEvent event = TrayEvent::other;
     switch (LOWORD(lp)) {
         case WM_LBUTTONDOWN:
-            trayClick_.OptdeckTrayMouseDown(MouseButton::left);
+            event = TrayEvent::leftDown;
             break;
         case WM_RBUTTONDOWN:
-            trayClick_.OptdeckTrayMouseDown(MouseButton::right);
+            event = TrayEvent::rightDown;
             break;
         case WM_MBUTTONDOWN:
-            trayClick_.OptdeckTrayMouseDown(MouseButton::middle);
+            event = TrayEvent::middleDown;
             break;
         case WM_LBUTTONUP:
-            trayClick_.OptdeckTrayClick();
-            show = trayClick_.OptdeckTrayMouseUp(MouseButton::left);
+            event = TrayEvent::leftUp;
             break;
         case WM_RBUTTONUP:
-            show = trayClick_.OptdeckTrayMouseUp(MouseButton::right);
+            event = TrayEvent::rightUp;
             break;
         case WM_MBUTTONUP:
-            show = trayClick_.OptdeckTrayMouseUp(MouseButton::middle);
+            event = TrayEvent::middleUp;
+            break;
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDBLCLK:
+            event = TrayEvent::doubleClick;
+            break;
+        case NIN_SELECT:
+            event = TrayEvent::select;
+            break;
+        case NIN_KEYSELECT:
+            event = TrayEvent::keySelect;
+            break;
+        case WM_CONTEXTMENU:
+            event = TrayEvent::contextMenu;
             break;
         default:
-            break;  // OptdeckTrayDblClick and the shell's selection events do nothing
+            break;
     }
-    if (show) errors_.guarded([&] { showFromTray(); });
+    // The icon's anchor, in screen coordinates.
+    const Point anchor{GET_X_LPARAM(wp), GET_Y_LPARAM(wp)};
+    switch (trayClick_.onShellEvent(event, anchor)) {
+        case TrayShow::atCursor:
+            errors_.guarded([&] { showFromTray(std::nullopt); });
+            break;
+        case TrayShow::atAnchor:
+            errors_.guarded([&] { showFromTray(anchor); });
+            break;
+        case TrayShow::none:
+            break;
+    }
     return 0;
 }
 
@@ -477,12 +517,27 @@ LRESULT SettingsWindow::onSliderScroll(HWND slider) noexcept {
 }
 
 LRESULT SettingsWindow::onNotify(const NMHDR* header) noexcept {
-    if (header->code == static_cast<UINT>(NM_CUSTOMDRAW) && sliderOf(header->hwndFrom))
-        return look_.onTrackbarCustomDraw(*reinterpret_cast<const NMCUSTOMDRAW*>(header), dpi());
-    return 0;
+    if (header->code != static_cast<UINT>(NM_CUSTOMDRAW) || !sliderOf(header->hwndFrom)) return 0;
+    const auto& draw = *reinterpret_cast<const NMCUSTOMDRAW*>(header);
+    switch (draw.dwDrawStage) {
+        case CDDS_PREPAINT:
+            // The slider's background is the window behind it: the end labels reach into the slider's
+            // rectangle and stay whole. The slider's own erase is skipped (below); it asks about its parts.
+            paintBehind(draw.hdr.hwndFrom, draw.hdc);
+            return look_.onTrackbarCustomDraw(draw, dpi()) | CDRF_NOTIFYITEMDRAW;
+        case CDDS_PREERASE:
+            return CDRF_SKIPDEFAULT;
+        default:
+            return look_.onTrackbarCustomDraw(draw, dpi());
+    }
 }
 
-LRESULT SettingsWindow::onControlColour(HDC dc) noexcept {
+LRESULT SettingsWindow::onControlColour(HDC dc, HWND control) noexcept {
+    if (sliderOf(control)) {
+        // A slider that fills its background with its parent's brush gets the window behind it.
+        SetBkMode(dc, TRANSPARENT);
+        return reinterpret_cast<LRESULT>(brushBehind(control));
+    }
     return reinterpret_cast<LRESULT>(look_.colourLabel(dc, true));
 }
 
@@ -565,7 +620,7 @@ LRESULT SettingsWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
         case WM_NOTIFY:
             return onNotify(reinterpret_cast<const NMHDR*>(lp));
         case WM_CTLCOLORSTATIC:
-            return onControlColour(reinterpret_cast<HDC>(wp));
+            return onControlColour(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
         case WM_ACTIVATE:
             return onActivate(wp);
         case WM_CLOSE:

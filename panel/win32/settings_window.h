@@ -19,7 +19,7 @@
 namespace kiv::panel::win32 {
 
 // The tray icon's events arrive at the settings window as this message (version 4: the event in the low
-// word of lParam, the icon's anchor in wParam).
+// word of lParam, the icon's anchor point in wParam, for the mouse where the cursor was).
 inline constexpr UINT kTrayMessage = WM_APP + 1;
 inline constexpr UINT kTrayIconId = 1;
 inline constexpr UINT_PTR kTimer1Id = 1;
@@ -76,13 +76,14 @@ class SettingsWindow : public FormWindow,
     LRESULT onSessionChange(WPARAM code) noexcept;
     LRESULT onSliderScroll(HWND slider) noexcept;
     LRESULT onNotify(const NMHDR* header) noexcept;
-    LRESULT onControlColour(HDC dc) noexcept;
+    LRESULT onControlColour(HDC dc, HWND control) noexcept;
     LRESULT onActivate(WPARAM wp) noexcept;
     LRESULT FormKeyPress(wchar_t key) noexcept;
     LRESULT FormKeyDown(WPARAM key) noexcept;
 
     void ShowNearCursor(Point cursor, Size window, Size screen);
-    void showFromTray();
+    // Shows the window for the tray: beside the cursor, or beside the icon's anchor for the keyboard.
+    void showFromTray(std::optional<Point> anchor);
     void ImcloseClick();
     void showHelpFor(Control icon);
     void hidePopups(const std::vector<Popup>& which);

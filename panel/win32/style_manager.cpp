@@ -177,7 +177,11 @@ void PanelLook::paintTicks(const NMCUSTOMDRAW& draw, unsigned dpi) const noexcep
     const bool above = (style & TBS_TOP) || (style & TBS_BOTH);
     const bool below = !(style & TBS_TOP) || (style & TBS_BOTH);
     const int lineWidth = std::max(1, scaleToDpi(1, dpi));
-    const int gap = scaleToDpi(2, dpi);
+    // Where the control leaves too little room above the thumb, the ticks come closer to it rather than
+    // leave the control.
+    const int gap = above
+                        ? std::clamp(static_cast<int>(thumb.top) - scaleToDpi(4, dpi), 0, scaleToDpi(2, dpi))
+                        : scaleToDpi(2, dpi);
     const COLORREF colour =
         toColorref(IsWindowEnabled(trackbar) ? style_->sliderTick : style_->sliderTickDisabled);
 

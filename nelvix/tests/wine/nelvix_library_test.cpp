@@ -34,9 +34,12 @@ class NelvixLibrary : public ::testing::Test {
     }
     void TearDown() override {
         if (!module_) return;
-        // The end of the registration ends the thread, which lets go of the library.
-        EXPECT_EQ(registerDevices_(target_.hwnd(), nullptr, 0), 0u);
-        EXPECT_EQ(findWatcher(), nullptr);
+        // A set-up that failed before the export was found has nothing to end.
+        if (registerDevices_) {
+            // The end of the registration ends the thread, which lets go of the library.
+            EXPECT_EQ(registerDevices_(target_.hwnd(), nullptr, 0), 0u);
+            EXPECT_EQ(findWatcher(), nullptr);
+        }
         FreeLibrary(module_);
         EXPECT_EQ(GetModuleHandleW(L"Nelvix.dll"), nullptr) << "the library stayed loaded";
     }
@@ -62,7 +65,7 @@ TEST_F(NelvixLibrary, ExportNumberTwoIsTheRegistrationByItsPlainName) {
               reinterpret_cast<void*>(registerDevices_));
 }
 
-TEST_F(NelvixLibrary, ReportsEachMatchingDevicePresentAtRegistrationOnce) {
+TEST_F(NelvixLibrary, ReportsReadyOnceWhenAMatchingDeviceIsPresentAtRegistration) {
     struct Case {
         const char* name;
         std::vector<NelvixDeviceFilter> filters;
@@ -71,7 +74,9 @@ TEST_F(NelvixLibrary, ReportsEachMatchingDevicePresentAtRegistrationOnce) {
     const std::vector<Case> cases{
         {"the virtual mouse", {kVirtualMouse}, {kReady}},
         {"the panel's mouse, which is not there", {kPanelMouse}, {}},
-        {"mouse and keyboard", {kVirtualMouse, kPanelMouse, kVirtualKeyboard}, {kReady, kReady}},
+        {"mouse and keyboard: two devices, one answer",
+         {kVirtualMouse, kPanelMouse, kVirtualKeyboard},
+         {kReady}},
         {"the mouse asked for twice", {kVirtualMouse, kVirtualMouse}, {kReady}},
         {"the mouse's IDs with the keyboard's usage", {{0x845E, 0x0001, 0x0001, 0x0006}}, {}},
     };
@@ -130,32 +135,52 @@ TEST_F(NelvixLibrary, TheListOfFiltersIsCopied) {
     EXPECT_EQ(target_.take(), (Messages{kReady, kNotReady, kReady}));
 }
 
-TEST_F(NelvixLibrary, RemovalAndArrivalOfTheVirtualMouseAsTheSystemSendsThem) {
+// Two matching devices, Wine's virtual mouse and keyboard: the window hears ready with the first and
+// not-ready only when the last one leaves, however the notifications come.
+TEST_F(NelvixLibrary, TwoMatchingDevicesAreReadyWithTheFirstAndNotReadyWithTheLast) {
     ASSERT_EQ(registerDevices(target_.hwnd(), {kVirtualMouse, kVirtualKeyboard}), 0u);
-    EXPECT_EQ(target_.take(), (Messages{kReady, kReady}));
+    EXPECT_EQ(target_.take(), Messages{kReady});
     struct Step {
         WPARAM event;
         std::wstring path;
         Messages want;
     };
     const std::wstring keyboardPath = interfacePath(kVirtualKeyboard.vendorId, kVirtualKeyboard.productId);
+    ASSERT_FALSE(keyboardPath.empty()) << "Wine lists no virtual HID keyboard";
     for (const auto& [event, path, want] : {
-             // A removal names the interface in its own letter case.
-             Step{DBT_DEVICEREMOVECOMPLETE, upperCase(mousePath_), {kNotReady}},
+             // A removal names the interface in its own letter case; the keyboard stays.
+             Step{DBT_DEVICEREMOVECOMPLETE, upperCase(mousePath_), {}},
              Step{DBT_DEVICEREMOVECOMPLETE, mousePath_, {}},
-             Step{DBT_DEVICEARRIVAL, mousePath_, {kReady}},
              Step{DBT_DEVICEARRIVAL, mousePath_, {}},
-             // An arrival of another interface finds the mouse still there.
-             Step{DBT_DEVICEARRIVAL, keyboardPath, {}},
-             Step{DBT_DEVICEREMOVECOMPLETE, keyboardPath, {kNotReady}},
+             Step{DBT_DEVICEARRIVAL, mousePath_, {}},
+             Step{DBT_DEVICEREMOVECOMPLETE, keyboardPath, {}},
+             // The last one leaves.
              Step{DBT_DEVICEREMOVECOMPLETE, mousePath_, {kNotReady}},
-             // One arrival finds both back.
-             Step{DBT_DEVICEARRIVAL, mousePath_, {kReady, kReady}},
+             Step{DBT_DEVICEREMOVECOMPLETE, mousePath_, {}},
+             // One arrival finds both back: one answer.
+             Step{DBT_DEVICEARRIVAL, mousePath_, {kReady}},
+             Step{DBT_DEVICEARRIVAL, keyboardPath, {}},
+             Step{DBT_DEVICEREMOVECOMPLETE, keyboardPath, {}},
+             Step{DBT_DEVICEREMOVECOMPLETE, mousePath_, {kNotReady}},
          }) {
         EXPECT_EQ(notify(event, path), TRUE);
         EXPECT_EQ(target_.take(), want) << (event == DBT_DEVICEARRIVAL ? "arrival " : "removal ")
                                         << std::string(path.begin(), path.end());
     }
+}
+
+// One matching device as the system reports it.
+TEST_F(NelvixLibrary, RemovalAndArrivalOfTheVirtualMouseAsTheSystemSendsThem) {
+    ASSERT_EQ(registerDevices(target_.hwnd(), {kVirtualMouse}), 0u);
+    EXPECT_EQ(target_.take(), Messages{kReady});
+    const std::wstring keyboardPath = interfacePath(kVirtualKeyboard.vendorId, kVirtualKeyboard.productId);
+    EXPECT_EQ(notify(DBT_DEVICEREMOVECOMPLETE, upperCase(mousePath_)), TRUE);
+    EXPECT_EQ(target_.take(), Messages{kNotReady});
+    // The removal of another interface changes nothing; an arrival lists the mouse again.
+    EXPECT_EQ(notify(DBT_DEVICEREMOVECOMPLETE, keyboardPath), TRUE);
+    EXPECT_EQ(target_.take(), Messages{});
+    EXPECT_EQ(notify(DBT_DEVICEARRIVAL, mousePath_), TRUE);
+    EXPECT_EQ(target_.take(), Messages{kReady});
 }
 
 TEST_F(NelvixLibrary, AnInterfaceThatCannotBeOpenedChangesNothing) {

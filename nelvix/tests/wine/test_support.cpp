@@ -43,7 +43,14 @@ RegisterDevices exportNumberTwo(HMODULE library) {
 }
 
 HWND findWatcher() {
-    return FindWindowExW(HWND_MESSAGE, nullptr, L"NelvixWatcher", nullptr);
+    // Tests run side by side: another test process's watcher is not this one's.
+    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, L"NelvixWatcher", nullptr); window;
+         window = FindWindowExW(HWND_MESSAGE, window, L"NelvixWatcher", nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId()) return window;
+    }
+    return nullptr;
 }
 
 LRESULT sendNotification(HWND watcher, const Notification& notification) {

@@ -41,7 +41,7 @@ class TargetWindow {
     HWND window_ = nullptr;
 };
 
-// The library's watcher window, while its thread runs.
+// This process's watcher window of the library, while its thread runs.
 HWND findWatcher();
 
 // A device-interface notification as the system lays it out. statedSize replaces the size in its header.

@@ -30,7 +30,7 @@ class MakeArt(unittest.TestCase):
     def test_writes_every_picture_at_each_dpi_and_the_icon(self):
         self.assertEqual(self.written.returncode, 0, self.written.stderr)
         names = sorted(os.listdir(self.out))
-        self.assertEqual(len(names), 11 * 3 + 1)
+        self.assertEqual(len(names), 12 * 3 + 1)
         self.assertIn("mainicon.ico", names)
         for name in ("titlebar_96.png", "title_144.png", "popupclose_192.png"):
             self.assertIn(name, names)

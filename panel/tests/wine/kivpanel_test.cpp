@@ -107,6 +107,8 @@ TEST_F(PanelTest, TheTrayIconOutlivesAShellRestartAndGoesWithTheProgram) {
     start();
     post(0x0600);
     ASSERT_TRUE(waitUntil([] { return trayIconCount() == 1; }));
+    // The tip the shell shows for the icon.
+    EXPECT_EQ(trayTip(), std::optional<std::wstring>(L"高速スクロール機能"));
 
     // A broadcast while the shell still has the icon (anyone may send it): one icon, and not-ready removes
     // it.
@@ -126,6 +128,7 @@ TEST_F(PanelTest, TheTrayIconOutlivesAShellRestartAndGoesWithTheProgram) {
     ASSERT_TRUE(waitUntil([] { return trayIconCount() == 0; }));
     post(taskbarCreated);
     EXPECT_TRUE(waitUntil([] { return trayIconCount() == 1; }));
+    EXPECT_EQ(trayTip(), std::optional<std::wstring>(L"高速スクロール機能")) << "added again";
 
     // The end of the program, as at the end of the session: no icon is left behind.
     PostMessageW(window_, WM_QUIT, 0, 0);
@@ -264,6 +267,119 @@ TEST_F(PanelTest, ATrayClickShowsTheWindowBesideTheCursorAndLoads) {
     GetWindowRect(window_, &frame);
     EXPECT_EQ(frame.left, 100);
     EXPECT_EQ(frame.top, 900 - 313);
+}
+
+// From the keyboard the shell (version 4) reports Enter or Space on the icon as NIN_KEYSELECT and the menu
+// key as WM_CONTEXTMENU, each with the icon's anchor: the window opens beside the icon wherever the cursor
+// is. Clicks on Wine's own tray icon come with the shell's NIN_SELECT and WM_CONTEXTMENU after the release.
+TEST_F(PanelTest, TheTrayIconOpensTheWindowFromTheKeyboardAndForRealClicks) {
+    constexpr UINT kTray = WM_APP + 1;
+    constexpr UINT kKeySelect = 0x0401;  // NIN_KEYSELECT
+    constexpr UINT kSelect = 0x0400;     // NIN_SELECT
+    start();
+    post(0x0600);
+    ASSERT_TRUE(waitUntil([] { return readSetting(L"Stop").has_value(); }));
+    auto frame = [&] {
+        RECT r{};
+        GetWindowRect(window_, &r);
+        return r;
+    };
+    struct Case {
+        const char* name;
+        UINT event;
+        POINT anchor;
+        POINT want;  // the window's top left on the 1280 x 1024 screen, 395 x 313
+    };
+    for (const auto& c : {
+             Case{"Enter or Space, icon at the bottom right",
+                  kKeySelect,
+                  {1200, 1000},
+                  {1280 - 395, 1000 - 313}},
+             Case{"the menu key, icon at the top left", WM_CONTEXTMENU, {20, 10}, {20, 10}},
+             Case{"Enter on an icon the mouse selected", kSelect, {640, 1000}, {640, 1000 - 313}},
+         }) {
+        SCOPED_TRACE(c.name);
+        deliver(WM_CLOSE);
+        ASSERT_FALSE(IsWindowVisible(window_));
+        SetCursorPos(300, 300);
+        post(kTray, MAKEWPARAM(c.anchor.x, c.anchor.y), MAKELPARAM(c.event, 1));
+        ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+        EXPECT_EQ(frame().left, c.want.x);
+        EXPECT_EQ(frame().top, c.want.y);
+    }
+
+    // Real clicks on the icon that Wine's tray shows: the window opens beside the cursor.
+    const HWND icon = trayIconWindow();
+    ASSERT_NE(icon, nullptr);
+    RECT iconRect{};
+    GetWindowRect(icon, &iconRect);
+    const POINT onIcon{(iconRect.left + iconRect.right) / 2, (iconRect.top + iconRect.bottom) / 2};
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "right click" : "left click");
+        deliver(WM_CLOSE);
+        ASSERT_FALSE(IsWindowVisible(window_));
+        if (right) {
+            SetCursorPos(onIcon.x, onIcon.y);
+            INPUT inputs[2] = {};
+            for (auto& input : inputs) input.type = INPUT_MOUSE;
+            inputs[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+            inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+            SendInput(2, inputs, sizeof(INPUT));
+        } else {
+            clickAt(onIcon);
+        }
+        ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+        post(WM_NULL);
+        const RECT shown = frame();
+        const int width = shown.right - shown.left, height = shown.bottom - shown.top;
+        EXPECT_EQ(shown.left, onIcon.x + width < 1280 ? onIcon.x : 1280 - width);
+        EXPECT_EQ(shown.top, onIcon.y > height ? onIcon.y - height : onIcon.y);
+    }
+}
+
+// The sliders as the controls themselves report them: range 0..7, page 1, a tick at every position on the
+// top side, thumb length 16, no selection range, out of the tab order; the thumb hidden exactly while the
+// group is greyed.
+TEST_F(PanelTest, TheSlidersReportTheirRangeTicksAndThumbAsTheGroupGreysAndComesBack) {
+    writeSetting(L"Enabled", 1);
+    writeSetting(L"Threshold", 0);
+    writeSetting(L"Speed", 3);
+    writeSetting(L"Stop", 4);
+    start();
+    auto check = [&](bool enabled, const char* when) {
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(std::string(when) + ", bar" + std::to_string(i + 1));
+            HWND bar = slider(i);
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(SendMessageW(bar, TBM_GETRANGEMIN, 0, 0), 0);
+            EXPECT_EQ(SendMessageW(bar, TBM_GETRANGEMAX, 0, 0), 7);
+            EXPECT_EQ(SendMessageW(bar, TBM_GETPAGESIZE, 0, 0), 1);
+            EXPECT_EQ(SendMessageW(bar, TBM_GETNUMTICS, 0, 0), 8) << "a tick at each of the eight positions";
+            EXPECT_EQ(SendMessageW(bar, TBM_GETTHUMBLENGTH, 0, 0), 16);
+            const LONG_PTR style = GetWindowLongPtrW(bar, GWL_STYLE);
+            EXPECT_EQ(style & (TBS_VERT | TBS_TOP | TBS_BOTH | TBS_NOTICKS), TBS_TOP)
+                << "ticks on the top side";
+            EXPECT_TRUE(style & TBS_AUTOTICKS);
+            EXPECT_FALSE(style & TBS_ENABLESELRANGE);
+            EXPECT_FALSE(style & WS_TABSTOP);
+            EXPECT_EQ((style & TBS_NOTHUMB) != 0, !enabled) << "the thumb";
+            EXPECT_EQ(IsWindowEnabled(bar) != FALSE, enabled);
+        }
+    };
+    check(true, "at start");
+    deliver(WM_POWERBROADCAST, 7);
+    check(true, "loaded on");
+    writeSetting(L"Enabled", 0);
+    deliver(WM_POWERBROADCAST, 7);
+    check(false, "loaded off");
+    // Positions set while greyed keep to the range.
+    writeSetting(L"Threshold", 8);
+    deliver(WM_POWERBROADCAST, 7);
+    EXPECT_EQ(sliderPosition(0), 7);
+    writeSetting(L"Enabled", 1);
+    deliver(WM_POWERBROADCAST, 7);
+    check(true, "loaded on again");
+    EXPECT_EQ(sliderPosition(0), 7);
 }
 
 // The title images drag the window through the system's move loop, but not while a help pop-up is open. A

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <memory>
+
 #include "win/module_path.h"
 #include "win/registry.h"
 #include "win/testing/message_box.h"
@@ -130,6 +132,68 @@ int trayIconCount() {
          icon = FindWindowExW(tray, icon, L"__winex11_tray_icon", nullptr))
         if (IsWindowVisible(icon)) ++count;
     return count;
+}
+
+HWND trayIconWindow() {
+    // Wine without a desktop tray shows the icons in a window of its own, one child per icon.
+    HWND tray = FindWindowW(L"__winex11_standalone_tray", nullptr);
+    HWND shown = nullptr;
+    int count = 0;
+    for (HWND icon = tray ? FindWindowExW(tray, nullptr, L"__winex11_tray_icon", nullptr) : nullptr; icon;
+         icon = FindWindowExW(tray, icon, L"__winex11_tray_icon", nullptr))
+        if (IsWindowVisible(icon)) {
+            shown = icon;
+            ++count;
+        }
+    return count == 1 ? shown : nullptr;
+}
+
+std::optional<std::wstring> trayTip() {
+    const HWND icon = trayIconWindow();
+    if (!icon) return {};
+    DWORD shellId = 0;
+    GetWindowThreadProcessId(icon, &shellId);
+    kiv::win::unique_handle shell(
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, shellId));
+    if (!shell) return {};
+    // The tooltip's own requests, answered in the shell's process: the records and the buffer live there.
+    struct Request {
+        TTTOOLINFOW tool;
+        wchar_t text[1100];  // a tooltip copies up to 1024 characters
+    };
+    auto* remote = static_cast<Request*>(
+        VirtualAllocEx(shell.get(), nullptr, sizeof(Request), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (!remote) return {};
+    auto request = std::make_unique<Request>();
+    auto ask = [&](HWND tooltip, UINT msg, WPARAM wp) {
+        DWORD_PTR answer = 0;
+        return WriteProcessMemory(shell.get(), remote, request.get(), sizeof(Request), nullptr) &&
+               SendMessageTimeoutW(tooltip, msg, wp, reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, 10000,
+                                   &answer) &&
+               ReadProcessMemory(shell.get(), remote, request.get(), sizeof(Request), nullptr);
+    };
+    std::optional<std::wstring> tip;
+    // The tooltips of the shell's process: the tool of the icon's window among their tools.
+    for (HWND tooltip = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); tooltip && !tip;
+         tooltip = FindWindowExW(nullptr, tooltip, TOOLTIPS_CLASSW, nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(tooltip, &owner);
+        if (owner != shellId) continue;
+        const auto tools = SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0);
+        for (LRESULT index = 0; index < tools && !tip; ++index) {
+            *request = {};
+            request->tool.cbSize = sizeof request->tool;
+            if (!ask(tooltip, TTM_ENUMTOOLSW, static_cast<WPARAM>(index))) continue;
+            if (request->tool.hwnd != icon && request->tool.uId != reinterpret_cast<UINT_PTR>(icon)) continue;
+            request->tool.lpszText = remote->text;
+            if (ask(tooltip, TTM_GETTEXTW, std::size(request->text))) {
+                request->text[std::size(request->text) - 1] = L'\0';
+                tip = std::wstring(request->text);
+            }
+        }
+    }
+    VirtualFreeEx(shell.get(), remote, 0, MEM_RELEASE);
+    return tip;
 }
 
 HWND errorBoxOf(DWORD processId) {

@@ -53,6 +53,12 @@ void forgetRegistration();
 // The icons in Wine's tray window that belong to no other program of this test run.
 int trayIconCount();
 
+// The window of the one icon in Wine's tray (made by the shell's process, Wine's explorer), and the tip that
+// the tray's tooltip holds for it, as the program handed it to Shell_NotifyIconW. Nothing unless exactly
+// one icon is shown.
+HWND trayIconWindow();
+std::optional<std::wstring> trayTip();
+
 // An error box of the process: the text it shows, or nothing when there is none.
 HWND errorBoxOf(DWORD processId);
 std::wstring boxText(HWND box);

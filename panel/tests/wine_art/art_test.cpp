@@ -105,6 +105,7 @@ const PicturePoints kPoints[] = {
     {PanelPicture::HelpDisabled, "help greyed", POINT{0, 0}, POINT{10, 10}},
     {PanelPicture::ResetReleased, "reset released", POINT{0, 0}, POINT{87, 20}},
     {PanelPicture::ResetPressed, "reset pressed", POINT{0, 0}, POINT{87, 20}},
+    {PanelPicture::ResetDisabled, "reset greyed", POINT{0, 0}, POINT{87, 20}},
     {PanelPicture::PopupBackground, "pop-up background", std::nullopt, POINT{600, 100}},
     {PanelPicture::PopupClose, "pop-up close", std::nullopt, POINT{0, 0}},
 };
@@ -542,7 +543,7 @@ void drawSheet(const Surface& surface, const PanelLook& look, unsigned dpi, bool
     put(help, 165, 94);
     put(help, 165, 144);
     put(help, 165, 195);
-    put(PanelPicture::ResetReleased, 198, 256);
+    put(switchedOn ? PanelPicture::ResetReleased : PanelPicture::ResetDisabled, 198, 256);
 
     // The panel's font, or a Japanese font of the machine where Wine stands nothing in for it.
     const wchar_t* face = L"Yu Gothic";
