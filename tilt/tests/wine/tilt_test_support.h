@@ -100,6 +100,8 @@ class Driver {
     bool send(const std::vector<RecordEntry>& records);
     // Changes the system's horizontal-wheel scroll characters inside the driver's process, telling nobody.
     bool setRepeatCount(int characters);
+    // Has the driver log what its process has registered for raw input, as the system tells it.
+    bool readRegistration();
     const DriverLog& log() const { return *log_.get(); }
     ChildProcess& process() { return process_; }
     HWND window() const { return window_; }
