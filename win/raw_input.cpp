@@ -21,21 +21,9 @@ RawInputSource& systemRawInput() noexcept {
 }
 
 RawInputReader::Result RawInputReader::read(HRAWINPUT handle) noexcept {
-    size_ = 0;
-    UINT size = 0;
     // A record that does not even hold its header has no type and no device.
-    if (source_->readData(handle, nullptr, &size) != 0 || size < sizeof(RAWINPUTHEADER))
-        return Result::Unreadable;
-    if (size > capacity_) {
-        std::unique_ptr<std::byte[]> larger(new (std::nothrow) std::byte[size]);
-        if (!larger) return Result::NoBuffer;
-        buffer_ = std::move(larger);
-        capacity_ = size;
-    }
-    UINT read = size;
-    if (source_->readData(handle, buffer_.get(), &read) != size) return Result::Unreadable;
-    size_ = size;
-    return Result::Read;
+    return records_.read([&](void* data, UINT* size) { return source_->readData(handle, data, size); },
+                         sizeof(RAWINPUTHEADER));
 }
 
 std::span<char> deviceNameOf(HANDLE device, char (&buffer)[kDeviceNameChars],

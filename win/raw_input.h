@@ -4,8 +4,9 @@
 #include <windows.h>
 
 #include <cstddef>
-#include <memory>
 #include <span>
+
+#include "record_reader.h"
 
 namespace kiv::win {
 
@@ -24,31 +25,27 @@ class RawInputSource {
 // The system's own reads.
 RawInputSource& systemRawInput() noexcept;
 
-// Reads the records of WM_INPUT messages into one buffer that grows to the largest record seen, so that once
-// it is large enough no record allocates.
+// Reads the records of WM_INPUT messages into one buffer that grows to the largest record seen (a keyboard
+// record is shorter than a mouse record), so that once it is large enough no record allocates.
 class RawInputReader {
   public:
     explicit RawInputReader(RawInputSource& source = systemRawInput()) noexcept : source_(&source) {}
 
-    enum class Result {
-        Read,        // record() holds size() bytes of the record
-        Unreadable,  // the system gave no size, not the whole record, or one shorter than its header: dropped
-        NoBuffer,    // no memory for a buffer of the record's size
-    };
+    // Read: record() holds size() bytes of the record. Unreadable: the system gave no size, not the whole
+    // record, or one shorter than its header; dropped. NoBuffer: no memory for a buffer of the record's size.
+    using Result = RecordReader::Result;
 
     Result read(HRAWINPUT handle) noexcept;
 
-    const RAWINPUT& record() const noexcept { return *reinterpret_cast<const RAWINPUT*>(buffer_.get()); }
-    UINT size() const noexcept { return size_; }
+    const RAWINPUT& record() const noexcept { return *reinterpret_cast<const RAWINPUT*>(records_.data()); }
+    UINT size() const noexcept { return records_.size(); }
     // Whether the record read last holds the whole body of its type.
-    bool holdsMouse() const noexcept { return size_ >= offsetof(RAWINPUT, data) + sizeof(RAWMOUSE); }
-    bool holdsKeyboard() const noexcept { return size_ >= offsetof(RAWINPUT, data) + sizeof(RAWKEYBOARD); }
+    bool holdsMouse() const noexcept { return size() >= offsetof(RAWINPUT, data) + sizeof(RAWMOUSE); }
+    bool holdsKeyboard() const noexcept { return size() >= offsetof(RAWINPUT, data) + sizeof(RAWKEYBOARD); }
 
   private:
     RawInputSource* source_;
-    std::unique_ptr<std::byte[]> buffer_;
-    UINT capacity_ = 0;
-    UINT size_ = 0;
+    RecordReader records_;
 };
 
 // Interface names are read into this many characters; a longer name does not fit.

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "engine/engine_start.h"
+#include "common/engine_start.h"
 #include "win/message_loop.h"
 
 namespace kiv::engine::win32 {
@@ -24,14 +24,14 @@ int runEngineProcess(std::string_view commandLine, const EngineTestHooks& hooks)
     if (!services) return 0;
 
     const HWND running = FindWindowA(kEngineWindowClass, kEngineWindowTitle);
-    switch (startActionFor(commandLine, running != nullptr)) {
-        case StartAction::QuitRunningInstance:
+    switch (common::startActionFor(commandLine, running != nullptr)) {
+        case common::StartAction::QuitRunningInstance:
             // Without a running instance this posts to nothing that listens, and the start simply ends.
             PostMessageA(running, WM_QUIT, 0, 0);
             return 0;
-        case StartAction::Exit:
+        case common::StartAction::Exit:
             return 0;
-        case StartAction::Run:
+        case common::StartAction::Run:
             break;
     }
 

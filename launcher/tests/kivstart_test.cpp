@@ -371,7 +371,10 @@ std::size_t countOf(const std::vector<std::wstring>& lines, std::wstring_view li
 }
 
 // The launcher ends by itself with exit code 0, half a second after the last program was started: no
-// sooner (its timer counts from the end of the last start), and not much later.
+// sooner (its timer counts from the end of the last start), and not much later. Measured from the last
+// program's creation, which the system stamps before its CreateProcess returns, to the launcher's exit:
+// under Wine on a machine loaded with other builds and Wine tests, 49 launches ended 512 to 601 ms after
+// the last start, so a quarter of a second late is well beyond what the machine adds.
 void expectEndedOnTime(const LauncherRun& run, const std::vector<StubRecord>& records) {
     ASSERT_TRUE(run.ended) << "the launcher did not end by itself";
     EXPECT_EQ(run.exitCode, 0u);
@@ -382,7 +385,7 @@ void expectEndedOnTime(const LauncherRun& run, const std::vector<StubRecord>& re
     const auto afterLastStart = std::chrono::microseconds(
         (static_cast<std::int64_t>(run.endedAt) - static_cast<std::int64_t>(lastStart)) / 10);
     EXPECT_GE(afterLastStart, 490ms) << "the launcher ended too soon after the last start";
-    EXPECT_LE(afterLastStart, 3000ms) << "the launcher stayed too long after the last start";
+    EXPECT_LE(afterLastStart, 750ms) << "the launcher stayed too long after the last start";
 }
 
 TEST_F(KivStartTest, StartsAllFiveInOrderWithBareNamesInTheirOwnFolder) {

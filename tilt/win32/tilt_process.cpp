@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/engine_start.h"
+#include "common/engine_start.h"
 #include "win/message_loop.h"
 #include "win32_window_view.h"
 
@@ -19,14 +19,14 @@ std::unique_ptr<TiltWindow> makeTiltWindow(WindowView& view, TiltActions& action
 int runTiltProcess(std::string_view commandLine, TiltWindowFactory makeWindow) {
     // Both engines use the same quit switches and the same one-instance rule, each under its own title.
     const HWND running = FindWindowA(kTiltWindowClass, kTiltWindowTitle);
-    switch (engine::startActionFor(commandLine, running != nullptr)) {
-        case engine::StartAction::QuitRunningInstance:
+    switch (common::startActionFor(commandLine, running != nullptr)) {
+        case common::StartAction::QuitRunningInstance:
             // Without a running engine this posts to this thread's own queue, and the start simply ends.
             PostMessageA(running, WM_QUIT, 0, 0);
             return 0;
-        case engine::StartAction::Exit:
+        case common::StartAction::Exit:
             return 0;
-        case engine::StartAction::Run:
+        case common::StartAction::Run:
             break;
     }
 

@@ -1,6 +1,7 @@
 #include "win/raw_input.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -92,6 +93,74 @@ TEST(RawInput, RecordsShorterThanTheirHeaderAreUnreadable) {
         EXPECT_EQ(reader.read(nullptr), want) << size;
         EXPECT_EQ(reader.size(), want == RawInputReader::Result::Read ? size : 0u) << size;
         EXPECT_EQ(reader.holdsMouse(), mouse) << size;
+    }
+}
+
+// Stands in for the system's reads of a keyboard record and a mouse record in turn, each written whole into
+// the buffer the reader hands over, as the system writes it; the stand-in also checks that the buffer holds
+// what the reader says it does (the C runtime knows the size of the block the reader allocated), which the
+// system cannot.
+class KeyboardAndMouse final : public RawInputSource {
+  public:
+    explicit KeyboardAndMouse(std::vector<DWORD> types) : types_(std::move(types)) {}
+
+    static constexpr UINT sizeOf(DWORD type) {
+        return offsetof(RAWINPUT, data) + (type == RIM_TYPEMOUSE ? sizeof(RAWMOUSE) : sizeof(RAWKEYBOARD));
+    }
+
+    UINT readData(HRAWINPUT, void* data, UINT* size) noexcept override {
+        const DWORD type = types_[next_];
+        const UINT recordSize = sizeOf(type);
+        if (!data) {
+            *size = recordSize;
+            return 0;
+        }
+        if (*size < recordSize) return static_cast<UINT>(-1);
+        overrun_ = overrun_ || _msize(data) < *size;
+        RAWINPUT record{};
+        record.header.dwType = type;
+        record.header.dwSize = recordSize;
+        if (type == RIM_TYPEMOUSE) {
+            record.data.mouse.usButtonFlags = RI_MOUSE_WHEEL;
+            record.data.mouse.ulExtraInformation = 0x4D4F5553;
+        } else {
+            record.data.keyboard.MakeCode = 0x1D;
+            record.data.keyboard.ExtraInformation = 0x4B455953;
+        }
+        std::memcpy(data, &record, recordSize);
+        ++next_;
+        return recordSize;
+    }
+
+    bool overrun() const { return overrun_; }
+
+  private:
+    std::vector<DWORD> types_;
+    std::size_t next_ = 0;
+    bool overrun_ = false;
+};
+
+TEST(RawInput, KeyboardAndMouseRecordsInEitherOrderThroughOneReader) {
+    const DWORD keyboard = RIM_TYPEKEYBOARD, mouse = RIM_TYPEMOUSE;
+    for (const std::vector<DWORD>& types : {std::vector{keyboard, mouse}, std::vector{mouse, keyboard},
+                                            std::vector{keyboard, mouse, keyboard, mouse}}) {
+        KeyboardAndMouse source(types);
+        RawInputReader reader(source);
+        for (const DWORD type : types) {
+            ASSERT_EQ(reader.read(nullptr), RawInputReader::Result::Read) << type;
+            EXPECT_EQ(reader.size(), KeyboardAndMouse::sizeOf(type));
+            EXPECT_EQ(reader.record().header.dwType, type);
+            if (type == RIM_TYPEMOUSE) {
+                EXPECT_TRUE(reader.holdsMouse());
+                EXPECT_EQ(reader.record().data.mouse.usButtonFlags, RI_MOUSE_WHEEL);
+                EXPECT_EQ(reader.record().data.mouse.ulExtraInformation, 0x4D4F5553u);
+            } else {
+                EXPECT_TRUE(reader.holdsKeyboard());
+                EXPECT_EQ(reader.record().data.keyboard.MakeCode, 0x1D);
+                EXPECT_EQ(reader.record().data.keyboard.ExtraInformation, 0x4B455953u);
+            }
+        }
+        EXPECT_FALSE(source.overrun()) << "a record was read into a buffer smaller than it";
     }
 }
 

@@ -83,6 +83,9 @@ inline constexpr UINT kSetRepeatCountMessage = WM_APP + 0x51;
 // Posted to the driver's engine window: its thread stops handling messages, as on a busy or paging machine,
 // until the test sets release in the log (10 s at most). Raw input queues meanwhile.
 inline constexpr UINT kHoldMessage = WM_APP + 0x52;
+// Sent to the driver's engine window: what the driver's process has registered for raw input, as the system
+// tells it (GetRegisteredRawInputDevices), into the log.
+inline constexpr UINT kReadRegistrationMessage = WM_APP + 0x53;
 inline constexpr std::size_t kRecordNameChars = 300;
 
 struct RecordEntry {
@@ -107,7 +110,15 @@ struct DriverLog {
         std::uint64_t focus;
         std::uint64_t focusAfter;  // GetFocus of the engine's thread once the delivery has returned
     };
+    // One raw-input registration of the driver's process.
+    struct Registration {
+        std::uint16_t usagePage;
+        std::uint16_t usage;
+        std::uint32_t flags;
+        std::uint64_t target;
+    };
     static constexpr std::uint32_t kMaxRecords = 1024;
+    static constexpr std::uint32_t kMaxRegistrations = 4;
     static constexpr std::uint32_t kMaxDeliveries = 256;
 
     std::atomic<std::uint32_t> records;
@@ -115,6 +126,8 @@ struct DriverLog {
     std::atomic<std::uint32_t> deliveries;
     std::atomic<std::int32_t> joins;  // successful joins of another thread's input
     std::atomic<std::int32_t> leaves;
+    std::atomic<std::uint32_t> registrations;  // as the system told them at the last kReadRegistrationMessage
+    Registration registration[kMaxRegistrations];
     Record record[kMaxRecords];
     Delivery delivery[kMaxDeliveries];
     std::atomic<std::uint32_t> held;  // 1 while kHoldMessage holds the engine window's thread

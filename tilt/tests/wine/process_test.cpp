@@ -213,6 +213,18 @@ TEST_F(TiltRecords, TiltsOfSupportedMiceScrollTheFocusWindowByDirection) {
     EXPECT_EQ(driver.log().leaves.load(), 4);
 }
 
+// The engine asks for the mouse records of the whole desktop, also while it is in the background, and for no
+// legacy mouse messages on its own window: exactly one registration, as the system keeps it.
+TEST_F(TiltRecords, RegisteredForEveryMouseRecordInTheBackgroundWithoutLegacyMessages) {
+    ASSERT_TRUE(driver.readRegistration());
+    ASSERT_EQ(driver.log().registrations.load(), 1u);
+    const DriverLog::Registration& mouse = driver.log().registration[0];
+    EXPECT_EQ(mouse.usagePage, 0x01) << "generic desktop";
+    EXPECT_EQ(mouse.usage, 0x02) << "mouse";
+    EXPECT_EQ(mouse.flags, 0x130u) << "RIDEV_INPUTSINK | RIDEV_NOLEGACY";
+    EXPECT_EQ(mouse.target, reinterpret_cast<std::uint64_t>(driver.window()));
+}
+
 TEST_F(TiltRecords, PublisherDocumentThroughTheEngine) {
     Scene scene;
     const int frame = scene.add("KivTiltFrame", kOnStage, kChild, 100, 100, 800, 500);
@@ -343,6 +355,26 @@ TEST_F(TiltRecords, CoexistingProgramEndsTheEngineAtTheNextSupportedTiltAndNotBe
     EXPECT_EQ(driver.process().waitExit(), DWORD{0});
     EXPECT_EQ(deliveries(), 0u);
     EXPECT_TRUE(fixture.settle().empty()) << "nothing is delivered for the tilt that ends the engine";
+}
+
+// The hyper-scroll engine's window has the same class and stays above every other window: the rule ends the
+// tilt engine, found by class and title together, and leaves the hyper-scroll engine running.
+TEST_F(TiltRecords, CoexistingProgramEndsTheTiltEngineAndNotTheHyperScrollEngine) {
+    runToEnd(kScroll, "/q");
+    auto scroll = ChildProcess::start(kScroll, "");
+    ASSERT_TRUE(waitUntil([] { return findScrollEngine() != nullptr; }))
+        << "the hyper-scroll engine's window did not appear";
+    StandInWindow other("PLX4E08_MOUSE_HSCROLL", "PLX4E08_MOUSE");
+    ASSERT_TRUE(other.hwnd());
+
+    ASSERT_TRUE(driver.send({mouseRecord(120)}));
+    EXPECT_EQ(driver.process().waitExit(), DWORD{0}) << "the tilt engine gave way";
+    EXPECT_EQ(deliveries(), 0u);
+    EXPECT_FALSE(scroll.waitExit(300ms)) << "the hyper-scroll engine was quit in the tilt engine's place";
+    EXPECT_NE(findScrollEngine(), nullptr);
+
+    EXPECT_EQ(runToEnd(kScroll, "/q"), DWORD{0});
+    EXPECT_EQ(scroll.waitExit(), DWORD{0});
 }
 
 TEST_F(TiltRecords, CoexistingProgramIsNotLookedForAtStart) {

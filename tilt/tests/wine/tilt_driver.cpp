@@ -3,6 +3,7 @@
 //    delivery;
 //  - takes records by WM_COPYDATA and hands each to its window's WM_INPUT handling, which reads the record
 //    and its device's name through a stand-in for the system's reads (real input passes on to the system);
+//  - tells what its process has registered for raw input;
 //  - logs every mouse record that arrives as raw input, every delivery, and every join and leave of another
 //    thread's input, into shared memory;
 //  - holds its window's thread on kHoldMessage until the test lets it go, so that raw input queues.
@@ -56,6 +57,8 @@ class DriverWindow final : public TiltWindow {
                 return SystemParametersInfoA(SPI_SETWHEELSCROLLCHARS, static_cast<UINT>(wp), nullptr, 0);
             case kHoldMessage:
                 return onHold();
+            case kReadRegistrationMessage:
+                return onReadRegistration();
             case WM_INPUT:
                 logInput(reinterpret_cast<HRAWINPUT>(lp));
                 return TiltWindow::onMessage(msg, wp, lp);
@@ -103,6 +106,18 @@ class DriverWindow final : public TiltWindow {
         while (driverLog->release.load() == 0 && static_cast<LONG>(deadline - GetTickCount()) > 0) Sleep(1);
         driverLog->held.store(0);
         return 0;
+    }
+
+    static LRESULT onReadRegistration() noexcept {
+        RAWINPUTDEVICE devices[DriverLog::kMaxRegistrations] = {};
+        UINT count = DriverLog::kMaxRegistrations;
+        const UINT read = GetRegisteredRawInputDevices(devices, &count, sizeof(RAWINPUTDEVICE));
+        if (read == static_cast<UINT>(-1)) return FALSE;
+        for (UINT i = 0; i < read; ++i)
+            driverLog->registration[i] = {devices[i].usUsagePage, devices[i].usUsage, devices[i].dwFlags,
+                                          reinterpret_cast<std::uint64_t>(devices[i].hwndTarget)};
+        driverLog->registrations.store(read);
+        return TRUE;
     }
 
     // Reads the record a second time, as the system allows until default processing has run.

@@ -199,4 +199,10 @@ bool Driver::setRepeatCount(int characters) {
            result == TRUE;
 }
 
+bool Driver::readRegistration() {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window_, kReadRegistrationMessage, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) &&
+           result == TRUE;
+}
+
 }  // namespace kiv::tilt::testing

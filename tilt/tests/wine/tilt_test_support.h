@@ -105,6 +105,8 @@ class Driver {
     bool hold();
     // Lets the held thread go; false when it has not gone back to its messages.
     bool release();
+    // Has the driver log what its process has registered for raw input, as the system tells it.
+    bool readRegistration();
     const DriverLog& log() const { return *log_.get(); }
     ChildProcess& process() { return process_; }
     HWND window() const { return window_; }

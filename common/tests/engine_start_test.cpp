@@ -1,11 +1,11 @@
-#include "engine/engine_start.h"
+#include "common/engine_start.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string_view>
 
-using namespace kiv::engine;
+using namespace kiv::common;
 
 namespace {
 

@@ -1,9 +1,10 @@
-// What a start of the engine program does, from its command line and whether an instance already runs.
+// What a start of either engine program does, from its command line and whether an instance of that engine
+// already runs (each engine looks for its own window: same class, its own title).
 #pragma once
 
 #include <string_view>
 
-namespace kiv::engine {
+namespace kiv::common {
 
 enum class StartAction {
     QuitRunningInstance,  // post the quit message to the running instance (to nothing when none runs) and end
@@ -16,4 +17,4 @@ bool isQuitSwitch(std::string_view commandLine) noexcept;
 
 StartAction startActionFor(std::string_view commandLine, bool instanceFound) noexcept;
 
-}  // namespace kiv::engine
+}  // namespace kiv::common

@@ -1,6 +1,6 @@
 #include "engine_start.h"
 
-namespace kiv::engine {
+namespace kiv::common {
 
 bool isQuitSwitch(std::string_view commandLine) noexcept {
     return commandLine == "q" || commandLine == "/q";
@@ -11,4 +11,4 @@ StartAction startActionFor(std::string_view commandLine, bool instanceFound) noe
     return instanceFound ? StartAction::Exit : StartAction::Run;
 }
 
-}  // namespace kiv::engine
+}  // namespace kiv::common
