@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "program_at_cursor.h"
+
 namespace kiv::engine::win32 {
 
 namespace {
@@ -136,7 +138,10 @@ LRESULT EngineWindow::onTimer(WPARAM wp, LPARAM lp) noexcept {
     if (wp == kQuietTimerId) {
         // The quiet timer expires once per arming.
         KillTimer(hwnd(), kQuietTimerId);
-        const BurstEvaluation evaluation = engine_.onQuietTimer();
+        BurstEvaluation evaluation = engine_.onQuietTimer();
+        // Over a program on the user's list the burst starts nothing: the program keeps the wheel's own
+        // messages, as it would without the engine. Looked up here, once per run, never per report.
+        if (evaluation.run && programAtCursorExcluded(engine_.excludedPrograms())) evaluation.run.reset();
         if (observer_) observer_->onEvaluation(evaluation, clock_.nowMicros());
         if (evaluation.run) runs_.startRun(*evaluation.run);
     }
