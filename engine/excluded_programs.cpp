@@ -52,8 +52,9 @@ bool isProgramFileName(std::u16string_view name) noexcept {
 }
 
 bool sameFileName(std::u16string_view a, std::u16string_view b) noexcept {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return upperOf(x) == upperOf(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+               return upperOf(x) == upperOf(y);
+           });
 }
 
 std::u16string_view fileNameOf(std::u16string_view path) noexcept {
@@ -108,7 +109,8 @@ void ExcludedPrograms::replace(std::vector<std::u16string> names) noexcept {
 bool ExcludedPrograms::excludes(std::u16string_view imagePath) const noexcept {
     const std::u16string_view file = fileNameOf(imagePath);
     const std::lock_guard lock(mutex_);
-    return std::any_of(names_.begin(), names_.end(), [&](const std::u16string& name) { return sameFileName(name, file); });
+    return std::any_of(names_.begin(), names_.end(),
+                       [&](const std::u16string& name) { return sameFileName(name, file); });
 }
 
 std::vector<std::u16string> ExcludedPrograms::names() const {

@@ -1,6 +1,6 @@
 // Programs in which high-speed scrolling stays off: the list of program file names that the user keeps in the
-// settings key's "Excluded" value (REG_MULTI_SZ), read from the value's raw data and matched against the program
-// file of the window under the cursor.
+// settings key's "Excluded" value (REG_MULTI_SZ), read from the value's raw data and matched against the
+// program file of the window under the cursor.
 #pragma once
 
 #include <atomic>
@@ -36,15 +36,16 @@ std::u16string_view fileNameOf(std::u16string_view path) noexcept;
 // - a trailing odd byte is no character;
 // - the names end at the first empty string or at the data's end, so a last name without its terminator is
 //   still read;
-// - only the first 256 strings count; of them, a string over 260 characters and one that is no file name (with
+// - only the first 256 strings count; of them, a string over 260 characters and one that is no file name
+// (with
 //   a folder, say) are skipped; blanks and tabs around a name are dropped.
 std::vector<std::u16string> parseExcludedValue(std::uint32_t type, std::span<const std::byte> data);
 
 // The value's data for a list of names: each name with its terminator, then the empty string that ends it.
 std::u16string excludedValueData(const std::vector<std::u16string>& names);
 
-// The engine's copy of the list, replaced whole by the settings watcher and read by the UI thread when a burst
-// is about to start a run.
+// The engine's copy of the list, replaced whole by the settings watcher and read by the UI thread when a
+// burst is about to start a run.
 class ExcludedPrograms {
   public:
     void replace(std::vector<std::u16string> names) noexcept;

@@ -65,15 +65,16 @@ TEST(ExcludedValue, OddByteCountWrongTypeAndTooManyNames) {
     EXPECT_EQ(parseExcludedValue(kMultiStringType, single), Names{});
 
     const std::vector<std::byte> list = bytesOf(std::u16string(u"mstsc.exe\0\0", 11));
-    for (std::uint32_t type : {0u /* REG_NONE */, 1u /* REG_SZ */, 2u /* REG_EXPAND_SZ */, 3u /* REG_BINARY */,
-                               4u /* REG_DWORD */, 8u, 0xFFFFFFFFu})
+    for (std::uint32_t type : {0u /* REG_NONE */, 1u /* REG_SZ */, 2u /* REG_EXPAND_SZ */,
+                               3u /* REG_BINARY */, 4u /* REG_DWORD */, 8u, 0xFFFFFFFFu})
         EXPECT_EQ(parseExcludedValue(type, list), Names{}) << type;
 
     // 300 names: the first 256 strings, of which the skipped ones count too.
     std::u16string many;
     Names want;
     for (int i = 0; i < 300; ++i) {
-        const std::u16string name = (i == 3 ? u"bad/" : u"p") + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+        const std::u16string name = (i == 3 ? u"bad/" : u"p") +
+                                    std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
                                     std::u16string(1, static_cast<char16_t>(0x4E00 + i)) + u".exe";
         many += name;
         many.push_back(0);
@@ -99,11 +100,11 @@ TEST(ProgramFileName, WhatTheListCanHold) {
         std::u16string_view name;
         bool want;
     };
-    for (auto [name, want] : {Case{u"acad.exe", true}, Case{u"a", true}, Case{u"", false}, Case{u".", false},
-                              Case{u"..", false}, Case{u"c:acad.exe", false}, Case{u"x\\y.exe", false},
-                              Case{u"x/y.exe", false}, Case{u"a*.exe", false}, Case{u"a<b", false},
-                              Case{u"a>b", false}, Case{u"\"a\"", false}, Case{u"ワード.exe", true},
-                              Case{u"with space.exe", true}})
+    for (auto [name, want] :
+         {Case{u"acad.exe", true}, Case{u"a", true}, Case{u"", false}, Case{u".", false}, Case{u"..", false},
+          Case{u"c:acad.exe", false}, Case{u"x\\y.exe", false}, Case{u"x/y.exe", false},
+          Case{u"a*.exe", false}, Case{u"a<b", false}, Case{u"a>b", false}, Case{u"\"a\"", false},
+          Case{u"ワード.exe", true}, Case{u"with space.exe", true}})
         EXPECT_EQ(isProgramFileName(name), want) << std::string(name.begin(), name.end());
     EXPECT_TRUE(isProgramFileName(repeated(u'x', 260)));
     EXPECT_FALSE(isProgramFileName(repeated(u'x', 261)));
@@ -143,11 +144,10 @@ TEST(ExcludedPrograms, MatchesTheFileNameOfTheProgramPath) {
         std::u16string_view path;
         bool want;
     };
-    for (auto [path, want] : {Case{u"C:\\Windows\\System32\\MSTSC.EXE", true},
-                              Case{u"\\\\?\\D:\\CAD\\acad.exe", true}, Case{u"acad.exe", true},
-                              Case{u"D:/cad/ACAD.exe", true}, Case{u"C:\\mstsc.exe\\other.exe", false},
-                              Case{u"C:\\Windows\\mstsc.exe.bak", false}, Case{u"C:\\Windows\\", false},
-                              Case{u"", false}})
+    for (auto [path, want] :
+         {Case{u"C:\\Windows\\System32\\MSTSC.EXE", true}, Case{u"\\\\?\\D:\\CAD\\acad.exe", true},
+          Case{u"acad.exe", true}, Case{u"D:/cad/ACAD.exe", true}, Case{u"C:\\mstsc.exe\\other.exe", false},
+          Case{u"C:\\Windows\\mstsc.exe.bak", false}, Case{u"C:\\Windows\\", false}, Case{u"", false}})
         EXPECT_EQ(list.excludes(path), want) << std::string(path.begin(), path.end());
     list.replace({});
     EXPECT_TRUE(list.empty());
