@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "program_at_cursor.h"
+#include <windowsx.h>
 
 namespace kiv::engine::win32 {
 
@@ -140,8 +140,12 @@ LRESULT EngineWindow::onTimer(WPARAM wp, LPARAM lp) noexcept {
         KillTimer(hwnd(), kQuietTimerId);
         BurstEvaluation evaluation = engine_.onQuietTimer();
         // Over a program on the user's list the burst starts nothing: the program keeps the wheel's own
-        // messages, as it would without the engine. Looked up here, once per run, never per report.
-        if (evaluation.run && programAtCursorExcluded(engine_.excludedPrograms())) evaluation.run.reset();
+        // messages, as it would without the engine. Looked up here, once per run, never per report, at the
+        // cursor's place when the timer's message was taken, which the system hands over without a call.
+        const DWORD at = GetMessagePos();
+        if (evaluation.run &&
+            programs_.excludedAt({GET_X_LPARAM(at), GET_Y_LPARAM(at)}, engine_.excludedPrograms()))
+            evaluation.run.reset();
         if (observer_) observer_->onEvaluation(evaluation, clock_.nowMicros());
         if (evaluation.run) runs_.startRun(*evaluation.run);
     }

@@ -4,8 +4,6 @@
 #include <new>
 #include <string_view>
 
-#include "win/handles.h"
-
 namespace kiv::engine::win32 {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "program paths are read as UTF-16");
@@ -21,33 +19,43 @@ DWORD imagePath(HANDLE process, wchar_t* buffer, DWORD capacity) noexcept {
     return QueryFullProcessImageNameW(process, 0, buffer, &length) ? length : 0;
 }
 
-bool pathExcluded(const wchar_t* path, DWORD length, const ExcludedPrograms& list) noexcept {
-    return list.excludes(std::u16string_view(reinterpret_cast<const char16_t*>(path), length));
-}
-
 }  // namespace
 
-bool programExcluded(HWND window, const ExcludedPrograms& list) noexcept {
+bool ProgramLookup::excluded(HWND window, const ExcludedPrograms& list) noexcept {
     DWORD processId = 0;
     if (!window || !GetWindowThreadProcessId(window, &processId) || processId == 0) return false;
-    const win::unique_handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-    if (!process) return false;
-    wchar_t path[kShortPathChars];
-    if (const DWORD length = imagePath(process.get(), path, kShortPathChars))
-        return pathExcluded(path, length, list);
-    // A path beyond the usual length, in a buffer for the longest one the system has.
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
-    const std::unique_ptr<wchar_t[]> longPath(new (std::nothrow) wchar_t[kLongestPathChars]);
-    if (!longPath) return false;
-    const DWORD length = imagePath(process.get(), longPath.get(), kLongestPathChars);
-    return length != 0 && pathExcluded(longPath.get(), length, list);
+    if ((!process_ || processId != processId_) && !lookUp(processId)) return false;
+    return list.excludes(path_);
 }
 
-bool programAtCursorExcluded(const ExcludedPrograms& list) noexcept {
+bool ProgramLookup::excludedAt(POINT at, const ExcludedPrograms& list) noexcept {
     if (list.empty()) return false;
-    POINT at{};
-    if (!GetCursorPos(&at)) return false;
-    return programExcluded(WindowFromPoint(at), list);
+    return excluded(WindowFromPoint(at), list);
+}
+
+bool ProgramLookup::lookUp(DWORD processId) noexcept {
+    process_.reset();
+    processId_ = 0;
+    path_.clear();
+    win::unique_handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process) return false;
+    wchar_t path[kShortPathChars];
+    DWORD length = imagePath(process.get(), path, kShortPathChars);
+    std::unique_ptr<wchar_t[]> longPath;
+    // A path beyond the usual length, in a buffer for the longest one the system has.
+    if (length == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        longPath.reset(new (std::nothrow) wchar_t[kLongestPathChars]);
+        if (longPath) length = imagePath(process.get(), longPath.get(), kLongestPathChars);
+    }
+    if (length == 0) return false;
+    try {
+        path_.assign(reinterpret_cast<const char16_t*>(longPath ? longPath.get() : path), length);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    process_ = std::move(process);
+    processId_ = processId;
+    return true;
 }
 
 }  // namespace kiv::engine::win32

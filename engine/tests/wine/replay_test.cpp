@@ -354,7 +354,10 @@ TEST_F(ExcludedProgramTest, AFlickOverAnExcludedProgramStartsNoRunOverAnotherOne
     // The same list, the other program above it under the cursor: the model's run.
     ASSERT_TRUE(startOtherTarget());
     ASSERT_TRUE(play(flick(0)));
-    ASSERT_TRUE(waitUntil([&] { return log().runsEnded.load() >= 1; }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return log().runsEnded.load() >= 1; }, 20s))
+        << log().evaluations.load() << " evaluations, the last with run " << log().evaluation[1].runId << ", "
+        << log().runsStarted.load() << " runs started, " << log().ticks.load() << " ticks, "
+        << otherLog_->count.load() << " wheels";
     const ReplayLog::Run* run = &log().run[0];
     ASSERT_TRUE(waitUntil([&] { return otherLog_->count.load() >= run->notches; }));
     EXPECT_EQ(log().runsStarted.load(), 1u) << "only the flick over the other program ran";

@@ -194,22 +194,44 @@ TEST_F(SettingsStoreTest, LoadReadsTheExcludedList) {
     EXPECT_EQ(engine_.excludedPrograms().names(), (std::vector<std::u16string>{u"mstsc.exe", u"vmware.exe"}));
 }
 
-// The lookup of a window's program, on a window of this test's own process.
+// The lookup of a window's program, on windows of this test's own process and of another one.
 TEST(ProgramOfAWindow, ItsProcessFileNameMatchesTheList) {
     const HWND window = CreateWindowExW(0, L"STATIC", L"program of a window", WS_POPUP, 0, 0, 10, 10, nullptr,
                                         nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
+    ProgramLookup lookup;
     ExcludedPrograms list;
     list.replace({u"other.exe", u"ENGINE_SETTINGS_TEST.EXE"});
-    EXPECT_TRUE(programExcluded(window, list));
+    EXPECT_TRUE(lookup.excluded(window, list));
     list.replace({u"other.exe"});
-    EXPECT_FALSE(programExcluded(window, list));
-    EXPECT_FALSE(programExcluded(nullptr, list));
-    DestroyWindow(window);
+    EXPECT_FALSE(lookup.excluded(window, list)) << "the program kept from before, matched with the new list";
+    EXPECT_FALSE(lookup.excluded(nullptr, list));
+    EXPECT_FALSE(lookup.excludedAt({-30000, -30000}, list)) << "no window there";
+
+    // A (hidden) window of another program, after which this one's is looked up anew.
+    kiv::win::testing::ChildProcess minimal =
+        kiv::win::testing::ChildProcess::start(siblingProgram("KivMinimalWindow.exe"), "");
+    ASSERT_TRUE(minimal);
+    HWND other = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (other = FindWindowExA(nullptr, nullptr, "KivMinimalWindow", nullptr); other;
+             other = FindWindowExA(nullptr, other, "KivMinimalWindow", nullptr)) {
+            DWORD pid = 0;
+            if (GetWindowThreadProcessId(other, &pid) && pid == minimal.pid()) return true;
+        }
+        return false;
+    }));
+    list.replace({u"kivminimalwindow.exe"});
+    EXPECT_TRUE(lookup.excluded(other, list));
+    EXPECT_FALSE(lookup.excluded(window, list));
     list.replace({u"engine_settings_test.exe"});
-    EXPECT_FALSE(programExcluded(window, list)) << "a window that is gone has no program";
-    list.replace({});
-    EXPECT_FALSE(programAtCursorExcluded(list));
+    EXPECT_TRUE(lookup.excluded(window, list));
+    EXPECT_FALSE(lookup.excluded(other, list));
+    PostMessageA(other, WM_QUIT, 0, 0);
+    EXPECT_TRUE(minimal.waitExit());
+    DestroyWindow(window);
+    EXPECT_FALSE(lookup.excluded(window, list)) << "a window that is gone has no program";
+    EXPECT_FALSE(lookup.excluded(other, list));
 }
 
 TEST_F(SettingsStoreTest, WatcherWithoutAKeyEndsAtOnce) {
