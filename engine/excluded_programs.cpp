@@ -57,6 +57,15 @@ bool sameFileName(std::u16string_view a, std::u16string_view b) noexcept {
            });
 }
 
+int compareFileNames(std::u16string_view a, std::u16string_view b) noexcept {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t x = upperOf(a[i]), y = upperOf(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 std::u16string_view fileNameOf(std::u16string_view path) noexcept {
     const std::size_t slash = path.find_last_of(u"\\/");
     return slash == std::u16string_view::npos ? path : path.substr(slash + 1);

@@ -27,6 +27,9 @@ bool isProgramFileName(std::u16string_view name) noexcept;
 // Compares two file names as the file system does, ignoring case: each character upper-cased on its own, in
 // the scripts program names are written in (Latin, Greek, Cyrillic, full-width Latin).
 bool sameFileName(std::u16string_view a, std::u16string_view b) noexcept;
+// The order of the same comparison, character by character on the upper-cased forms: below 0 when a comes
+// first, 0 when the names are the same.
+int compareFileNames(std::u16string_view a, std::u16string_view b) noexcept;
 
 // The file name at the end of a full path (after the last backslash or slash).
 std::u16string_view fileNameOf(std::u16string_view path) noexcept;

@@ -132,6 +132,10 @@ TEST(ProgramFileName, ComparedIgnoringCaseInTheScriptsOfProgramNames) {
              Case{u"a", u"A\u0301", false},
          })
         EXPECT_EQ(sameFileName(a, b), want) << std::string(a.begin(), a.end());
+    EXPECT_LT(compareFileNames(u"apple.exe", u"Banana.exe"), 0);
+    EXPECT_GT(compareFileNames(u"b", u"A"), 0);
+    EXPECT_EQ(compareFileNames(u"ÄBC", u"äbc"), 0);
+    EXPECT_LT(compareFileNames(u"ab", u"ABC"), 0);
 }
 
 TEST(ExcludedPrograms, MatchesTheFileNameOfTheProgramPath) {
