@@ -24,7 +24,8 @@ constexpr ExcludeTexts kJapaneseTexts{
 
 constexpr ExcludeTexts kEnglishTexts{
     u"Programs without high-speed scrolling",
-    u"High-speed scrolling does not start over the windows of these programs. The wheel works there as usual.",
+    u"High-speed scrolling does not start over the windows of these programs. The wheel works there as "
+    u"usual.",
     u"Add a running program…",
     u"Remove",
     u"Close",

@@ -21,8 +21,8 @@ struct ExcludeTexts {
     std::u16string_view notSaved;
 };
 
-// Japanese for a user interface language whose primary language is Japanese (LANG_JAPANESE, 0x11); English for
-// every other.
+// Japanese for a user interface language whose primary language is Japanese (LANG_JAPANESE, 0x11); English
+// for every other.
 const ExcludeTexts& textsFor(std::uint16_t languageId) noexcept;
 
 }  // namespace kiv::exclude

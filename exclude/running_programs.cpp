@@ -6,7 +6,8 @@
 
 namespace kiv::exclude {
 
-std::vector<RunningProgram> runningPrograms(const std::vector<ShownWindow>& windows, std::uint32_t ownProcessId) {
+std::vector<RunningProgram> runningPrograms(const std::vector<ShownWindow>& windows,
+                                            std::uint32_t ownProcessId) {
     std::vector<RunningProgram> programs;
     for (const auto& window : windows) {
         if (window.processId == ownProcessId || window.imagePath.empty()) continue;

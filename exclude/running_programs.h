@@ -22,6 +22,7 @@ struct RunningProgram {
 
 // One entry per program file (paths compared ignoring case), without the windows of the process ownProcessId
 // and those whose program could not be named; sorted by file name ignoring case, then by path.
-std::vector<RunningProgram> runningPrograms(const std::vector<ShownWindow>& windows, std::uint32_t ownProcessId);
+std::vector<RunningProgram> runningPrograms(const std::vector<ShownWindow>& windows,
+                                            std::uint32_t ownProcessId);
 
 }  // namespace kiv::exclude

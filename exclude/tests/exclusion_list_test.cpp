@@ -17,15 +17,18 @@ TEST(ExclusionList, AddsFileNamesOnceAndUpTo256) {
         std::u16string_view name;
         AddResult want;
     };
-    for (auto [name, want] : {Case{u"C:\\Program Files\\CAD\\acad.exe", AddResult::Added},
-                              Case{u"MSTSC.EXE", AddResult::AlreadyListed}, Case{u"Acad.exe", AddResult::AlreadyListed},
-                              Case{u"C:\\Program Files\\", AddResult::NotAName}, Case{u"", AddResult::NotAName},
-                              Case{u"a|b.exe", AddResult::NotAName}, Case{u"表計算.exe", AddResult::Added}})
+    for (auto [name, want] :
+         {Case{u"C:\\Program Files\\CAD\\acad.exe", AddResult::Added},
+          Case{u"MSTSC.EXE", AddResult::AlreadyListed}, Case{u"Acad.exe", AddResult::AlreadyListed},
+          Case{u"C:\\Program Files\\", AddResult::NotAName}, Case{u"", AddResult::NotAName},
+          Case{u"a|b.exe", AddResult::NotAName}, Case{u"表計算.exe", AddResult::Added}})
         EXPECT_EQ(list.add(name), want) << std::string(name.begin(), name.end());
     EXPECT_EQ(list.names(), (Names{u"mstsc.exe", u"acad.exe", u"表計算.exe"}));
 
     while (list.names().size() < 256)
-        ASSERT_EQ(list.add(u"p" + std::u16string(1, static_cast<char16_t>(0x4E00 + list.names().size())) + u".exe"), AddResult::Added);
+        ASSERT_EQ(
+            list.add(u"p" + std::u16string(1, static_cast<char16_t>(0x4E00 + list.names().size())) + u".exe"),
+            AddResult::Added);
     EXPECT_EQ(list.add(u"one-more.exe"), AddResult::Full);
     EXPECT_EQ(list.add(u"ACAD.exe"), AddResult::AlreadyListed) << "a listed name is found before the limit";
     EXPECT_EQ(list.names().size(), 256u);

@@ -29,6 +29,10 @@ bool movePointerTo(POINT to, std::chrono::milliseconds limit = std::chrono::seco
 // events reach it; false when either has not taken effect within limit.
 bool focusForXInput(HWND window, std::chrono::milliseconds limit = std::chrono::seconds(5));
 
+// A left click at a point of the screen through SendInput, the point travelling with each event, as the
+// user's click arrives: the button's down and up go to the window under the point.
+void clickAt(POINT at);
+
 // Starts xdotool on the test's X display with the given arguments, e.g. "click --repeat 3 --delay 10 5".
 // Wine starts a Unix program but can neither wait for it nor read its exit code, so the caller waits for
 // the effect; false when it could not be started.
