@@ -51,7 +51,8 @@ INT_PTR ExcludeDialog::onCommand(WPARAM wp) noexcept {
     switch (LOWORD(wp)) {
         case IDC_LIST:
             if (HIWORD(wp) == LBN_SELCHANGE)
-                EnableWindow(GetDlgItem(hwnd(), IDC_REMOVE), SendMessageW(list(), LB_GETCURSEL, 0, 0) != LB_ERR);
+                EnableWindow(GetDlgItem(hwnd(), IDC_REMOVE),
+                             SendMessageW(list(), LB_GETCURSEL, 0, 0) != LB_ERR);
             return TRUE;
         case IDC_ADD_RUNNING:
             onAddRunning();

@@ -1,5 +1,5 @@
-// KivExclude: the programs in which high-speed scrolling stays off. A dialog over the settings key's "Excluded"
-// value, which KivScroll follows.
+// KivExclude: the programs in which high-speed scrolling stays off. A dialog over the settings key's
+// "Excluded" value, which KivScroll follows.
 #include <windows.h>
 
 #include <commctrl.h>

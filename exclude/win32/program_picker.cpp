@@ -18,7 +18,8 @@ std::u16string imagePathOf(DWORD processId) {
     if (!process) return {};
     std::u16string path(32768, u'\0');
     DWORD length = static_cast<DWORD>(path.size());
-    if (!QueryFullProcessImageNameW(process.get(), 0, reinterpret_cast<wchar_t*>(path.data()), &length)) return {};
+    if (!QueryFullProcessImageNameW(process.get(), 0, reinterpret_cast<wchar_t*>(path.data()), &length))
+        return {};
     path.resize(length);
     return path;
 }
@@ -33,7 +34,8 @@ BOOL CALLBACK collectWindow(HWND window, LPARAM param) noexcept {
         GetWindowThreadProcessId(window, reinterpret_cast<DWORD*>(&shown.processId));
         wchar_t title[256] = {};
         const int length = GetWindowTextW(window, title, 256);
-        shown.title.assign(reinterpret_cast<const char16_t*>(title), static_cast<std::size_t>(length > 0 ? length : 0));
+        shown.title.assign(reinterpret_cast<const char16_t*>(title),
+                           static_cast<std::size_t>(length > 0 ? length : 0));
         // One look-up per process: its windows share the program.
         for (const auto& known : windows)
             if (known.processId == shown.processId) shown.imagePath = known.imagePath;
@@ -152,8 +154,8 @@ INT_PTR ProgramPicker::onDrawItem(const DRAWITEMSTRUCT& item) noexcept {
     RECT text = item.rcItem;
     text.left += gap;
     if (item.itemID < icons_.size() && icons_[item.itemID]) {
-        DrawIconEx(item.hDC, text.left, (item.rcItem.top + item.rcItem.bottom - size) / 2, icons_[item.itemID].get(),
-                   size, size, 0, nullptr, DI_NORMAL);
+        DrawIconEx(item.hDC, text.left, (item.rcItem.top + item.rcItem.bottom - size) / 2,
+                   icons_[item.itemID].get(), size, size, 0, nullptr, DI_NORMAL);
     }
     text.left += size + gap;
     SetBkMode(item.hDC, TRANSPARENT);

@@ -15,8 +15,8 @@ std::vector<std::u16string> readExcludedList() {
         size > engine::kMaxExcludedValueBytes)
         return {};
     std::vector<std::byte> data(size);
-    if (RegQueryValueExW(key.get(), kExcludedValue, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
-        ERROR_SUCCESS)
+    if (RegQueryValueExW(key.get(), kExcludedValue, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                         &size) != ERROR_SUCCESS)
         return {};
     data.resize(size);
     return engine::parseExcludedValue(type, data);
@@ -30,7 +30,8 @@ bool writeExcludedList(const std::vector<std::u16string>& names) {
         return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
     }
     const std::u16string data = engine::excludedValueData(names);
-    return RegSetValueExW(key.get(), kExcludedValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+    return RegSetValueExW(key.get(), kExcludedValue, 0, REG_MULTI_SZ,
+                          reinterpret_cast<const BYTE*>(data.data()),
                           static_cast<DWORD>(data.size() * sizeof(char16_t))) == ERROR_SUCCESS;
 }
 

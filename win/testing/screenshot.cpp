@@ -79,12 +79,15 @@ bool savePng(const Capture& capture, const std::filesystem::path& file) {
 }
 
 DisplaySettings::DisplaySettings(DWORD dpi) {
-    auto fonts = registry::createKey(HKEY_CURRENT_USER, L"Software\\Wine\\Fonts\\Replacements", KEY_SET_VALUE);
+    auto fonts =
+        registry::createKey(HKEY_CURRENT_USER, L"Software\\Wine\\Fonts\\Replacements", KEY_SET_VALUE);
     // The proportional face: its kana are as narrow as the panel's own font's, so the lines fit.
     const wchar_t family[] = L"IPAPGothic";
     if (fonts)
-        RegSetValueExW(fonts.get(), L"Yu Gothic", 0, REG_SZ, reinterpret_cast<const BYTE*>(family), sizeof family);
-    desktop_ = registry::createKey(HKEY_CURRENT_USER, L"Control Panel\\Desktop", KEY_QUERY_VALUE | KEY_SET_VALUE);
+        RegSetValueExW(fonts.get(), L"Yu Gothic", 0, REG_SZ, reinterpret_cast<const BYTE*>(family),
+                       sizeof family);
+    desktop_ =
+        registry::createKey(HKEY_CURRENT_USER, L"Control Panel\\Desktop", KEY_QUERY_VALUE | KEY_SET_VALUE);
     previous_ = registry::readDword(desktop_.get(), L"LogPixels");
     registry::writeDword(desktop_.get(), L"LogPixels", dpi);
 }

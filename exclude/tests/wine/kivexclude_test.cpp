@@ -1,6 +1,6 @@
-// KivExclude as the user works it: real clicks (SendInput) on its buttons and list rows, the list checked in the
-// real settings key, where the engine reads it; and screenshots of its two dialogs at 96 and 144 DPI, saved as
-// PNG files under build/win64/screenshots/.
+// KivExclude as the user works it: real clicks (SendInput) on its buttons and list rows, the list checked in
+// the real settings key, where the engine reads it; and screenshots of its two dialogs at 96 and 144 DPI,
+// saved as PNG files under build/win64/screenshots/.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -47,8 +47,8 @@ std::wstring textOf(HWND window) {
 class OwnWindow {
   public:
     OwnWindow() {
-        window_ = CreateWindowExW(0, L"STATIC", L"KivExclude test window", WS_POPUP | WS_VISIBLE | WS_BORDER, 16, 16,
-                                  160, 60, nullptr, nullptr, nullptr, nullptr);
+        window_ = CreateWindowExW(0, L"STATIC", L"KivExclude test window", WS_POPUP | WS_VISIBLE | WS_BORDER,
+                                  16, 16, 160, 60, nullptr, nullptr, nullptr, nullptr);
     }
     ~OwnWindow() { DestroyWindow(window_); }
     explicit operator bool() const { return window_ != nullptr; }
@@ -119,7 +119,8 @@ class KivExcludeTest : public ::testing::Test {
 TEST_F(KivExcludeTest, AddsARunningProgramAndRemovesNamesInTheSettingsKey) {
     ASSERT_TRUE(writeExcludedList({u"mstsc.exe"}));
     start();
-    EXPECT_EQ(textOf(dialog_), japanese() ? L"高速スクロールを使わないプログラム" : L"Programs without high-speed scrolling");
+    EXPECT_EQ(textOf(dialog_),
+              japanese() ? L"高速スクロールを使わないプログラム" : L"Programs without high-speed scrolling");
     const HWND add = GetDlgItem(dialog_, kAddRunning), remove = GetDlgItem(dialog_, kRemove);
     EXPECT_EQ(textOf(add), japanese() ? L"実行中のプログラムを追加…" : L"Add a running program…");
     EXPECT_EQ(textOf(remove), japanese() ? L"削除" : L"Remove");
@@ -135,8 +136,8 @@ TEST_F(KivExcludeTest, AddsARunningProgramAndRemovesNamesInTheSettingsKey) {
     ASSERT_NE(pick, nullptr) << "no picker";
     EXPECT_EQ(textOf(pick), japanese() ? L"実行中のプログラム" : L"Running programs");
     const HWND programs = GetDlgItem(pick, kList);
-    const auto index = static_cast<int>(
-        SendMessageW(programs, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"kivexclude_test.exe")));
+    const auto index = static_cast<int>(SendMessageW(programs, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                     reinterpret_cast<LPARAM>(L"kivexclude_test.exe")));
     ASSERT_GE(index, 0) << count(programs) << " programs offered, none this test's";
     EXPECT_EQ(SendMessageW(programs, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                            reinterpret_cast<LPARAM>(L"KivExclude.exe")),
@@ -159,7 +160,8 @@ TEST_F(KivExcludeTest, AddsARunningProgramAndRemovesNamesInTheSettingsKey) {
     clickAt(centreOf(remove));
     ASSERT_TRUE(waitUntil([&] { return count(list) == 0; }));
     auto key = kiv::win::registry::openKey(HKEY_CURRENT_USER, L"Software\\ORVAPC\\Glidekit", KEY_QUERY_VALUE);
-    EXPECT_FALSE(key && kiv::win::registry::valueType(key.get(), L"Excluded")) << "an empty list leaves no value";
+    EXPECT_FALSE(key && kiv::win::registry::valueType(key.get(), L"Excluded"))
+        << "an empty list leaves no value";
     EXPECT_FALSE(IsWindowEnabled(remove)) << "nothing left to remove";
 
     // A list that another program writes meanwhile stays: closing writes nothing.
