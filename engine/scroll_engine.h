@@ -11,6 +11,7 @@
 #include "burst_detector.h"
 #include "device_profiles.h"
 #include "engine_types.h"
+#include "excluded_programs.h"
 #include "scroll_delivery.h"
 
 namespace kiv::engine {
@@ -57,6 +58,9 @@ class ScrollEngine {
     const DeviceProfile* currentProfile() const noexcept {
         return currentProfile_.load(std::memory_order_acquire);
     }
+    // The programs in which no run starts: replaced by the settings reads, looked at before a run starts.
+    ExcludedPrograms& excludedPrograms() noexcept { return excludedPrograms_; }
+    const ExcludedPrograms& excludedPrograms() const noexcept { return excludedPrograms_; }
 
   private:
     ProfileTable profiles_;
@@ -65,6 +69,7 @@ class ScrollEngine {
     std::atomic<const DeviceProfile*> currentProfile_{nullptr};
     BurstDetector detector_;
     KeyState keyState_;
+    ExcludedPrograms excludedPrograms_;
 };
 
 }  // namespace kiv::engine

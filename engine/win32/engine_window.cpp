@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include <windowsx.h>
+
 namespace kiv::engine::win32 {
 
 namespace {
@@ -138,7 +140,14 @@ LRESULT EngineWindow::onTimer(WPARAM wp, LPARAM lp) noexcept {
     if (wp == kQuietTimerId) {
         // The quiet timer expires once per arming.
         KillTimer(hwnd(), kQuietTimerId);
-        const BurstEvaluation evaluation = engine_.onQuietTimer();
+        BurstEvaluation evaluation = engine_.onQuietTimer();
+        // Over a program on the user's list the burst starts nothing: the program keeps the wheel's own
+        // messages, as it would without the engine. Looked up here, once per run, never per report, at the
+        // cursor's place when the timer's message was taken, which the system hands over without a call.
+        const DWORD at = GetMessagePos();
+        if (evaluation.run &&
+            programs_.excludedAt({GET_X_LPARAM(at), GET_Y_LPARAM(at)}, engine_.excludedPrograms()))
+            evaluation.run.reset();
         if (observer_) observer_->onEvaluation(evaluation, clock_.nowMicros());
         if (evaluation.run) runs_.startRun(*evaluation.run);
     }

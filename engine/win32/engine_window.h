@@ -9,6 +9,7 @@
 
 #include "engine/scroll_engine.h"
 #include "engine_observer.h"
+#include "program_at_cursor.h"
 #include "qpc_clock.h"
 #include "run_worker.h"
 #include "win/input_window.h"
@@ -58,6 +59,7 @@ class EngineWindow : public win::InputWindow {
     const QpcClock& clock_;
     EngineObserver* observer_;
     std::string reportName_;  // the name handed to the engine, upper-cased there in place
+    ProgramLookup programs_;  // the program under the cursor when a run is about to start
 };
 
 }  // namespace kiv::engine::win32

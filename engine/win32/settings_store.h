@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/scroll_engine.h"
 #include "win/handles.h"
@@ -17,17 +19,23 @@ inline constexpr char kSettingsPath[] = "Software\\ORVAPC\\Glidekit";
 // One read of the four values, each restricted to REG_DWORD; a value of any other type counts as absent.
 SettingsReads readSettings(HKEY root, const char* path) noexcept;
 
+// One read of the "Excluded" list, as far as the value is sound (a value that is absent or of another type
+// than REG_MULTI_SZ holds no names); nothing when it could not be read (out of memory, a system error), and
+// then the engine keeps the list it has.
+std::optional<std::vector<std::u16string>> readExcludedPrograms(HKEY root, const char* path) noexcept;
+
 class SettingsStore {
   public:
     explicit SettingsStore(ScrollEngine& engine, HKEY root = HKEY_CURRENT_USER,
                            std::string path = kSettingsPath) noexcept;
 
-    // Makes sure that the key exists (creating it writes no value) and reads the four values into the engine.
+    // Makes sure that the key exists (creating it writes no value) and reads the four values and the list of
+    // programs without runs into the engine.
     void loadSettings() noexcept;
 
-    // The watcher thread's body: one full pass over the four values per change notification of the key, until
-    // the notification cannot be registered or waited for, or stop() is called. The engine itself never stops
-    // it; its process ends it by exiting.
+    // The watcher thread's body: one full pass over the four values and the list per change notification of
+    // the key, until the notification cannot be registered or waited for, or stop() is called. The engine
+    // itself never stops it; its process ends it by exiting.
     void watchSettings() noexcept;
     // Ends the watcher's wait; false when the store has no way to stop it (its stop event could not be made).
     bool stop() noexcept;
@@ -36,6 +44,8 @@ class SettingsStore {
     std::uint32_t passes() const noexcept { return passes_.load(std::memory_order_acquire); }
 
   private:
+    void readExcludedPrograms() noexcept;
+
     ScrollEngine& engine_;
     HKEY root_;
     std::string path_;

@@ -28,6 +28,21 @@ bool moveOnce(POINT to, std::chrono::milliseconds limit) {
 
 }  // namespace
 
+void clickAt(POINT at) {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    auto mouseAt = [&](DWORD buttons) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = MulDiv(at.x, 65535, width - 1);
+        input.mi.dy = MulDiv(at.y, 65535, height - 1);
+        input.mi.dwFlags = buttons | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        return input;
+    };
+    SetCursorPos(at.x, at.y);
+    INPUT inputs[] = {mouseAt(0), mouseAt(MOUSEEVENTF_LEFTDOWN), mouseAt(MOUSEEVENTF_LEFTUP)};
+    SendInput(3, inputs, sizeof(INPUT));
+}
+
 bool movePointerTo(POINT to, std::chrono::milliseconds limit) {
     // First beside the point: where Wine already reports the pointer at it, a move there would show nothing.
     return moveOnce({to.x + 1, to.y}, limit) && moveOnce(to, limit);

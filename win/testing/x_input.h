@@ -33,6 +33,10 @@ bool focusForXInput(HWND window, std::chrono::milliseconds limit = std::chrono::
 // input is skipped.
 bool xInputAvailable();
 
+// A left click at a point of the screen through SendInput, the point travelling with each event, as the
+// user's click arrives: the button's down and up go to the window under the point.
+void clickAt(POINT at);
+
 // Starts xdotool on the test's X display with the given arguments, e.g. "click --repeat 3 --delay 10 5".
 // Wine starts a Unix program but can neither wait for it nor read its exit code, so the caller waits for
 // the effect; false when it could not be started.

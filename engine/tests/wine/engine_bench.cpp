@@ -1,13 +1,17 @@
 // KivScrollBench (benchmark, not shipped): real runs of the engine under the system's own timers. Plays fast
 // flicks into the replay driver and prints the tick cadence and the notches delivered against the figure of
-// the same burst on a virtual clock with exact 8 ms pauses, one "name value" line each.
+// the same burst on a virtual clock with exact 8 ms pauses, one "name value" line each. Last, the check of
+// the "Excluded" list that a burst makes before it starts a run, over the target of another process.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/momentum_run.h"
+#include "engine/win32/program_at_cursor.h"
 #include "replay_fixture.h"
 
 using namespace kiv::engine;
@@ -21,6 +25,44 @@ double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
     return values[std::min(index, values.size() - 1)];
+}
+
+// The check at a run's start with a full list of 256 names, none of them the target's (every name compared),
+// at the point of the cursor: its median and 99th percentile in microseconds over many checks, when the
+// program is the one looked up before (a user flicks over one window again and again) and when it is looked
+// up anew.
+struct CheckFigures {
+    double medianUs, p99Us, firstLookMedianUs;
+};
+
+// Nothing when the check matched a name: the figure would not be the one of a full comparison.
+std::optional<CheckFigures> exclusionCheckMicros(POINT at) {
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 256; ++i)
+        names.push_back(u"program-" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                        std::u16string(1, static_cast<char16_t>(0x4E00 + i)) + u".exe");
+    ExcludedPrograms list;
+    list.replace(std::move(names));
+    LARGE_INTEGER frequency{};
+    QueryPerformanceFrequency(&frequency);
+    bool excluded = false;
+    auto timed = [&](win32::ProgramLookup& lookup) {
+        LARGE_INTEGER before{}, after{};
+        QueryPerformanceCounter(&before);
+        excluded = excluded || lookup.excludedAt(at, list);
+        QueryPerformanceCounter(&after);
+        return static_cast<double>(after.QuadPart - before.QuadPart) * 1e6 /
+               static_cast<double>(frequency.QuadPart);
+    };
+    std::vector<double> again, firstLook;
+    win32::ProgramLookup kept;
+    for (int i = 0; i < 2000; ++i) again.push_back(timed(kept));
+    for (int i = 0; i < 500; ++i) {
+        win32::ProgramLookup fresh;
+        firstLook.push_back(timed(fresh));
+    }
+    if (excluded) return std::nullopt;
+    return CheckFigures{percentile(again, 0.5), percentile(again, 0.99), percentile(firstLook, 0.5)};
 }
 
 }  // namespace
@@ -77,7 +119,12 @@ int main() {
         // The next flick must come after this run's stop signal has no more to say.
         waitUntil([&] { return setting.log().evaluations.load() >= n; });
     }
+    const auto check = exclusionCheckMicros(setting.cursor());
     setting.end();
+    if (!check) {
+        std::puts("error exclusion-check-matched");
+        return 1;
+    }
 
     std::printf("runs %u\n", kRuns);
     std::printf("tick_intervals %zu\n", intervalsMs.size());
@@ -90,5 +137,8 @@ int main() {
     std::printf("notches_received %lld\n", static_cast<long long>(received));
     std::printf("notches_simulated %lld\n", static_cast<long long>(simulated));
     std::printf("notches_worst_run_difference %d\n", worstDifference);
+    std::printf("exclusion_check_median_us %.1f\n", check->medianUs);
+    std::printf("exclusion_check_p99_us %.1f\n", check->p99Us);
+    std::printf("exclusion_check_first_look_median_us %.1f\n", check->firstLookMedianUs);
     return 0;
 }

@@ -35,11 +35,13 @@ std::vector<TraceEntry> flick(std::int64_t atUs, std::int16_t delta) {
 }
 
 bool ReplaySetting::start(std::uint32_t enabled, std::uint32_t threshold, std::uint32_t speed,
-                          std::uint32_t stop, const std::string& targetArguments) {
+                          std::uint32_t stop, const std::string& targetArguments,
+                          const std::string& targetProgram) {
     quitEngine();
     writeSettings(enabled, threshold, speed, stop);
+    if (!writeExcluded({})) return false;
 
-    target_ = ChildProcess::start(siblingProgram("KivWheelTarget.exe"), targetArguments);
+    target_ = ChildProcess::start(siblingProgram(targetProgram.c_str()), targetArguments);
     char name[64];
     wheelLogName(target_.pid(), name);
     if (!waitUntil([&] { return wheelLog_.open(name) && wheelLog_->ready.load() == 1; })) return false;

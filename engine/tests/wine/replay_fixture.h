@@ -44,9 +44,11 @@ class ExactBeatRun final : public RunContext {
 class ReplaySetting {
   public:
     // Starts both programs with the given settings in the real settings key; false when either failed.
-    // targetArguments go to the wheel target ("unaware": its window is not DPI aware).
+    // targetArguments go to the wheel target ("unaware": its window is not DPI aware); targetProgram names
+    // the target's program file. The "Excluded" list is deleted.
     bool start(std::uint32_t enabled, std::uint32_t threshold, std::uint32_t speed, std::uint32_t stop,
-               const std::string& targetArguments = "");
+               const std::string& targetArguments = "",
+               const std::string& targetProgram = "KivWheelTarget.exe");
     // Ends both programs: the driver by the engine's quit switch, the target by closing its window. Returns
     // the driver's exit code; nothing when it did not end in time.
     std::optional<DWORD> end();

@@ -302,4 +302,93 @@ TEST_F(ReplayTest, ReportsOfOtherDevicesChangeNothing) {
         << "the burst spans the flick only (88 ms with the others)";
 }
 
+// Two wheel targets of different program files at the same place under the cursor: KivExcludedTarget, which
+// the "Excluded" list names (in other letter case), and above it later KivWheelTarget, which it does not. A
+// flick over the first is evaluated but starts no run; over the second it runs the model's notches. The list
+// follows the registry while the engine runs.
+class ExcludedProgramTest : public ReplayTest {
+  protected:
+    void SetUp() override { ASSERT_TRUE(setting_.start(1, 0, 3, 4, "", "KivExcludedTarget.exe")); }
+    void TearDown() override {
+        ReplayTest::TearDown();
+        if (other_) {
+            PostMessageA(otherWindow_, WM_CLOSE, 0, 0);
+            other_.waitExit(10s);
+        }
+        EXPECT_TRUE(writeExcluded({}));
+    }
+
+    // Writes the list and waits for the engine's watcher to have read it.
+    bool exclude(const std::vector<std::u16string>& names) {
+        const LRESULT passes = setting_.query(kQuerySettingsPasses).value_or(0);
+        return writeExcluded(names) &&
+               waitUntil([&] { return setting_.query(kQuerySettingsPasses).value_or(0) > passes; });
+    }
+    // Starts KivWheelTarget, whose window comes above the excluded one under the cursor.
+    bool startOtherTarget() {
+        other_ = ChildProcess::start(siblingProgram("KivWheelTarget.exe"), "");
+        char name[64];
+        wheelLogName(other_.pid(), name);
+        return waitUntil([&] {
+            if (!otherLog_.open(name) || otherLog_->ready.load() != 1) return false;
+            otherWindow_ = WindowFromPoint(setting_.cursor());
+            DWORD pid = 0;
+            GetWindowThreadProcessId(otherWindow_, &pid);
+            return pid == other_.pid();
+        });
+    }
+
+    ChildProcess other_;
+    HWND otherWindow_ = nullptr;
+    SharedRecord<WheelLog> otherLog_;
+};
+
+TEST_F(ExcludedProgramTest, AFlickOverAnExcludedProgramStartsNoRunOverAnotherOneTheModelsNotches) {
+    ASSERT_TRUE(exclude({u"notepad.exe", u"kivexcludedtarget.EXE"}));
+    ASSERT_TRUE(play(flick(0)));
+    ASSERT_TRUE(waitUntil([&] { return log().evaluations.load() >= 1; }));
+    EXPECT_EQ(log().evaluation[0].notches, 3);
+    EXPECT_GT(log().evaluation[0].rate, 2.81) << "fast enough to beat the trigger of Threshold 0";
+    EXPECT_EQ(log().evaluation[0].runId, 0u) << "no run over the excluded program";
+
+    // The same list, the other program above it under the cursor: the model's run.
+    ASSERT_TRUE(startOtherTarget());
+    ASSERT_TRUE(play(flick(0)));
+    ASSERT_TRUE(waitUntil([&] { return log().runsEnded.load() >= 1; }, 20s))
+        << log().evaluations.load() << " evaluations, the last with run " << log().evaluation[1].runId << ", "
+        << log().runsStarted.load() << " runs started, " << log().ticks.load() << " ticks, "
+        << otherLog_->count.load() << " wheels";
+    const ReplayLog::Run* run = &log().run[0];
+    ASSERT_TRUE(waitUntil([&] { return otherLog_->count.load() >= run->notches; }));
+    EXPECT_EQ(log().runsStarted.load(), 1u) << "only the flick over the other program ran";
+    EXPECT_EQ(log().evaluation[1].runId, run->runId);
+    EXPECT_EQ(run->end, static_cast<std::int32_t>(RunEnd::Decayed));
+    EXPECT_GT(run->notches, 10);
+    const RunRequest request{static_cast<WheelDirection>(run->direction), run->requestStartUs, run->velocity,
+                             run->runId};
+    const double speedFactor =
+        static_cast<double>(setting_.query(kQuerySpeedFactor1000).value_or(0)) / 1000.0;
+    EXPECT_EQ(speedFactor, 23.0) << "Speed 3 with the supported mouse's coefficients";
+    MomentumRun model(request, speedFactor);
+    std::int64_t modelled = 0;
+    for (const auto& tick : setting_.ticksOf(run->runId)) {
+        const std::int32_t notches = model.tick(tick.atUs, speedFactor).notches;
+        EXPECT_EQ(notches, tick.notches) << tick.atUs;
+        modelled += notches;
+    }
+    EXPECT_EQ(modelled, run->notches);
+    EXPECT_EQ(otherLog_->count.load(), run->notches) << "every notch of the run, and nothing else";
+    for (std::uint32_t i = 0; i < otherLog_->count.load(); ++i)
+        EXPECT_EQ(otherLog_->wheel[i].wParam, 0x00780000u) << i;
+    EXPECT_EQ(wheels().count.load(), 0u) << "the excluded program got no notch of the engine";
+
+    // The list changes while the engine runs: now the program above is on it, and its runs stop.
+    ASSERT_TRUE(exclude({u"KivWheelTarget.exe"}));
+    ASSERT_TRUE(play(flick(0)));
+    ASSERT_TRUE(waitUntil([&] { return log().evaluations.load() >= 3; }));
+    EXPECT_EQ(log().evaluation[2].notches, 3);
+    EXPECT_EQ(log().evaluation[2].runId, 0u);
+    EXPECT_EQ(log().runsStarted.load(), 1u);
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/win32/program_at_cursor.h"
 #include "test_support.h"
 #include "win/registry.h"
 
@@ -129,6 +131,107 @@ TEST_F(SettingsStoreTest, PassesThatFindNothingNewChangeNothing) {
         EXPECT_TRUE(enabled()) << c.what;
         EXPECT_EQ(engine_.parameters().load(), before) << c.what;
     }
+}
+
+// The list of programs without runs, written as raw data of each type: the watcher reads it as far as it is
+// sound, and a value that is gone, of another type or too large leaves no names.
+TEST_F(SettingsStoreTest, ExcludedListIsReadAsFarAsItIsSound) {
+    startWatching();
+    using Names = std::vector<std::u16string>;
+    auto bytesOf = [](std::u16string_view units) {
+        return std::vector<BYTE>(reinterpret_cast<const BYTE*>(units.data()),
+                                 reinterpret_cast<const BYTE*>(units.data() + units.size()));
+    };
+    std::vector<BYTE> huge(kMaxExcludedValueBytes + 2, 0x61);
+    huge[huge.size() - 1] = huge[huge.size() - 2] = 0;
+    std::vector<BYTE> odd = bytesOf(u"vlc.exe");
+    odd.push_back(0x41);
+    struct Case {
+        const char* what;
+        DWORD type;
+        std::vector<BYTE> data;
+        Names want;
+    };
+    using namespace std::string_view_literals;
+    const Case cases[] = {
+        {"two names", REG_MULTI_SZ, bytesOf(u"mstsc.exe\0ACAD.EXE\0\0"sv), {u"mstsc.exe", u"ACAD.EXE"}},
+        {"another type", REG_SZ, bytesOf(u"mstsc.exe\0"sv), {}},
+        {"no terminator", REG_MULTI_SZ, bytesOf(u"vlc.exe"sv), {u"vlc.exe"}},
+        {"an odd byte at the end", REG_MULTI_SZ, odd, {u"vlc.exe"}},
+        {"no data", REG_MULTI_SZ, {}, {}},
+        {"a name of 261 characters, then one",
+         REG_MULTI_SZ,
+         bytesOf(std::u16string(261, u'x') + std::u16string(u"\0ok.exe\0\0"sv)),
+         {u"ok.exe"}},
+        {"larger than any sound list", REG_MULTI_SZ, huge, {}},
+    };
+    auto key = kiv::win::registry::openKey(HKEY_CURRENT_USER, path_.c_str(), KEY_SET_VALUE);
+    ASSERT_TRUE(key);
+    for (const auto& [what, type, data, want] : cases) {
+        // A list that each case replaces, so that a pass that missed the value shows.
+        ASSERT_TRUE(reg("add " + regPath() + " /v Excluded /t REG_MULTI_SZ /d before.exe\\0other.exe /f"));
+        ASSERT_TRUE(waitUntil([&] {
+            return engine_.excludedPrograms().names() == Names{u"before.exe", u"other.exe"};
+        })) << what;
+        const std::uint32_t passes = store_.passes();
+        ASSERT_EQ(
+            RegSetValueExW(key.get(), L"Excluded", 0, type, data.data(), static_cast<DWORD>(data.size())),
+            ERROR_SUCCESS)
+            << what;
+        ASSERT_TRUE(waitForPasses(passes + 1)) << what;
+        EXPECT_EQ(engine_.excludedPrograms().names(), want) << what;
+    }
+    ASSERT_TRUE(reg("add " + regPath() + " /v Excluded /t REG_MULTI_SZ /d before.exe /f"));
+    ASSERT_TRUE(waitUntil([&] { return engine_.excludedPrograms().names() == Names{u"before.exe"}; }));
+    ASSERT_TRUE(reg("delete " + regPath() + " /v Excluded /f"));
+    EXPECT_TRUE(waitUntil([&] { return engine_.excludedPrograms().empty(); }))
+        << "a deleted list holds nothing";
+}
+
+TEST_F(SettingsStoreTest, LoadReadsTheExcludedList) {
+    ASSERT_TRUE(reg("add " + regPath() + " /v Excluded /t REG_MULTI_SZ /d mstsc.exe\\0vmware.exe /f"));
+    store_.loadSettings();
+    EXPECT_EQ(engine_.excludedPrograms().names(), (std::vector<std::u16string>{u"mstsc.exe", u"vmware.exe"}));
+}
+
+// The lookup of a window's program, on windows of this test's own process and of another one.
+TEST(ProgramOfAWindow, ItsProcessFileNameMatchesTheList) {
+    const HWND window = CreateWindowExW(0, L"STATIC", L"program of a window", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                        nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ProgramLookup lookup;
+    ExcludedPrograms list;
+    list.replace({u"other.exe", u"ENGINE_SETTINGS_TEST.EXE"});
+    EXPECT_TRUE(lookup.excluded(window, list));
+    list.replace({u"other.exe"});
+    EXPECT_FALSE(lookup.excluded(window, list)) << "the program kept from before, matched with the new list";
+    EXPECT_FALSE(lookup.excluded(nullptr, list));
+    EXPECT_FALSE(lookup.excludedAt({-30000, -30000}, list)) << "no window there";
+
+    // A (hidden) window of another program, after which this one's is looked up anew.
+    kiv::win::testing::ChildProcess minimal =
+        kiv::win::testing::ChildProcess::start(siblingProgram("KivMinimalWindow.exe"), "");
+    ASSERT_TRUE(minimal);
+    HWND other = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (other = FindWindowExA(nullptr, nullptr, "KivMinimalWindow", nullptr); other;
+             other = FindWindowExA(nullptr, other, "KivMinimalWindow", nullptr)) {
+            DWORD pid = 0;
+            if (GetWindowThreadProcessId(other, &pid) && pid == minimal.pid()) return true;
+        }
+        return false;
+    }));
+    list.replace({u"kivminimalwindow.exe"});
+    EXPECT_TRUE(lookup.excluded(other, list));
+    EXPECT_FALSE(lookup.excluded(window, list));
+    list.replace({u"engine_settings_test.exe"});
+    EXPECT_TRUE(lookup.excluded(window, list));
+    EXPECT_FALSE(lookup.excluded(other, list));
+    PostMessageA(other, WM_QUIT, 0, 0);
+    EXPECT_TRUE(minimal.waitExit());
+    DestroyWindow(window);
+    EXPECT_FALSE(lookup.excluded(window, list)) << "a window that is gone has no program";
+    EXPECT_FALSE(lookup.excluded(other, list));
 }
 
 TEST_F(SettingsStoreTest, WatcherWithoutAKeyEndsAtOnce) {

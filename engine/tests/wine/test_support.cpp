@@ -33,6 +33,20 @@ void writeSettings(std::optional<std::uint32_t> enabled, std::optional<std::uint
     }
 }
 
+bool writeExcluded(const std::vector<std::u16string>& names) {
+    auto key = win::registry::createKey(HKEY_CURRENT_USER, kSettingsKey, KEY_WRITE);
+    if (!key) return false;
+    if (names.empty()) {
+        const LSTATUS status = RegDeleteValueA(key.get(), "Excluded");
+        return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+    }
+    std::u16string data;
+    for (const auto& name : names) data += name + u'\0';
+    data += u'\0';
+    return RegSetValueExW(key.get(), L"Excluded", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                          static_cast<DWORD>(data.size() * sizeof(char16_t))) == ERROR_SUCCESS;
+}
+
 std::optional<KeyCounts> keyCounts(HKEY key) {
     KeyCounts counts;
     if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &counts.subkeys, nullptr, nullptr, &counts.values,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "win/handles.h"
 #include "win/testing/child_process.h"
@@ -34,6 +35,9 @@ void quitEngine();
 // The four settings written as REG_DWORD into the real settings key; a value not given is deleted.
 void writeSettings(std::optional<std::uint32_t> enabled, std::optional<std::uint32_t> threshold,
                    std::optional<std::uint32_t> speed, std::optional<std::uint32_t> stop);
+// The "Excluded" list written as REG_MULTI_SZ into the real settings key, each name with its terminator; an
+// empty list deletes the value. False when the registry refused.
+bool writeExcluded(const std::vector<std::u16string>& names);
 
 // How many values and subkeys a key holds; nothing when the key cannot be queried.
 struct KeyCounts {

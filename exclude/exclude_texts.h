@@ -1,0 +1,28 @@
+// What KivExclude says, in Japanese and in English.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kiv::exclude {
+
+struct ExcludeTexts {
+    std::u16string_view title;
+    std::u16string_view intro;
+    std::u16string_view addRunning;
+    std::u16string_view remove;
+    std::u16string_view close;
+    std::u16string_view pickerTitle;
+    std::u16string_view pickerIntro;
+    std::u16string_view pickerAdd;
+    std::u16string_view cancel;
+    std::u16string_view noPrograms;  // the picker's list when no other program shows a window
+    std::u16string_view listFull;
+    std::u16string_view notSaved;
+};
+
+// Japanese for a user interface language whose primary language is Japanese (LANG_JAPANESE, 0x11); English
+// for every other.
+const ExcludeTexts& textsFor(std::uint16_t languageId) noexcept;
+
+}  // namespace kiv::exclude
