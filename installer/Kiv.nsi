@@ -102,7 +102,7 @@ Var Log
 
 ; Ends one program of the suite as its own quit switch does: the quit message posted to its window, found
 ; by class and title, then up to 5 s for its process to end. One that does not end stops the run with exit
-; code 3 before anything is changed.
+; code 3 before anything is changed, and the installed suite is started again.
 !macro KivEndProgram UN CLASS TITLE PROGRAM
     StrCpy $R7 "${CLASS}"
     StrCpy $R8 "${TITLE}"
@@ -135,6 +135,11 @@ Function ${UN}EndProgram
         ${EndIf}
         ${If} $3 <> ${WAIT_OBJECT_0}
             !insertmacro KivLog "Kiv ${VERSION}: $R9 did not end within 5 s; nothing was changed"
+            ; The programs ended so far come back, as at logon; each one's own rule keeps it single.
+            ${If} ${FileExists} "$INSTDIR\KivStart.exe"
+                SetOutPath "$INSTDIR"
+                Exec '"$INSTDIR\KivStart.exe"'
+            ${EndIf}
             MessageBox MB_OK|MB_ICONSTOP "$(DidNotEnd)" /SD IDOK
             SetErrorLevel 3
             Quit

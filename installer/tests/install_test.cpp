@@ -403,13 +403,19 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
     const auto loggedOn = suiteRunning();
     ASSERT_TRUE(loggedOn) << "after the logon";
 
-    // 4. The upgrade while the suite runs, with the mouse reported ready so that the panel shows its tray
-    //    icon: every program ends (the icon goes with the panel) and starts again once, the entry has the
-    //    new version, the settings stay as they were.
-    writeSettings(1, 5, 2, 6);
-    const auto settingsBefore = settings();
+    // 3. (In part.) The installed panel, told that the mouse is ready (the library's message, posted here as
+    //    the library would), shows its tray icon and a second later writes its defaults.
     PostMessageW(windowsOf(kSuite[0]).front(), 0x0600, 0, 0);
     ASSERT_TRUE(waitUntil([] { return trayIconCount() == 1; })) << "the panel showed no tray icon";
+    ASSERT_TRUE(waitUntil([] { return readDword(kSettingsKey, L"Stop").has_value(); }))
+        << "the panel wrote no settings";
+    const auto settingsBefore = settings();
+    EXPECT_EQ(settingsBefore, (std::map<std::wstring, std::optional<DWORD>>{
+                                  {L"Enabled", 1u}, {L"Threshold", 0u}, {L"Speed", 3u}, {L"Stop", 4u}}));
+
+    // 4. The upgrade while the suite runs with the panel's tray icon shown: every program ends (the icon goes
+    //    with the panel) and starts again once, the entry has the new version, the settings stay as they
+    //    were.
     ASSERT_EQ(runToEnd(setupNew(), "/S", 120s), 0u);
     const auto upgraded = suiteRunning();
     ASSERT_TRUE(upgraded) << "after the upgrade";
@@ -439,8 +445,20 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
         EXPECT_NE(setupLog().find(L"KivScroll did not end within 5 s; nothing was changed"),
                   std::wstring::npos)
             << narrow(setupLog());
+        // The programs it had ended come back from the installation, one of each.
+        for (const auto& program : {kSuite[0], kSuite[1], kSuite[3]})
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const auto windows = windowsOf(program);
+                    DWORD pid = 0;
+                    if (windows.size() == 1) GetWindowThreadProcessId(windows.front(), &pid);
+                    return windows.size() == 1 && processesNamed(program.program).size() == 1 &&
+                           _wcsicmp(imageOf(pid).c_str(), (folder + L"\\" + program.program).c_str()) == 0;
+                },
+                20s))
+                << narrow(program.program) << " did not come back";
     }
-    // Without the stand-in, the installed suite is whole again through its launcher.
+    // Without the stand-in, the launcher makes the installed suite whole again.
     ASSERT_EQ(runToEnd(narrow(folder + L"\\KivStart.exe"), "", 30s), 0u);
     ASSERT_TRUE(suiteRunning()) << "after the refused upgrade";
 
