@@ -100,6 +100,12 @@ expect_usage_error "$bench" 1
 expect 2 "engine-bench with a bad idle time" env KIV_BENCH_IDLE_SECONDS=abc "$bench"
 expect_in "engine-bench names the idle time" "$err" "KIV_BENCH_IDLE_SECONDS takes a whole number"
 
+footprint="$root/tools/bench/suite-footprint"
+expect_help "$footprint"
+expect_usage_error "$footprint" --fast
+expect 2 "suite-footprint with a bad idle time" env KIV_FOOTPRINT_SECONDS=abc "$footprint"
+expect_in "suite-footprint names the idle time" "$err" "KIV_FOOTPRINT_SECONDS takes a whole number"
+
 expect_help "$root/tools/wine-run"
 expect_usage_error "$root/tools/wine-run"
 
