@@ -9,7 +9,8 @@
 ;   installer:   /NOSTART   silent mode: do not start the suite at the end
 ;   uninstaller: /PURGE     also remove the settings (HKCU\Software\ORVAPC\Glidekit)
 ; Exit codes: 0 done (also: nothing to uninstall); 1 cancelled by the user; 2 stopped by an error NSIS
-; reports itself; 3 a program of the suite did not end; 4 a file could not be written or removed.
+; reports itself; 3 a program of the suite did not end; 4 a file could not be written. The uninstaller keeps
+; a folder that still holds files (the log says so).
 ; Each run appends its outcome to %TEMP%\Kiv-setup.log.
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kiv"
