@@ -16,15 +16,53 @@ function(kiv_target_defaults target)
     endif()
 endfunction()
 
-# A Windows program: static runtime, so that it needs nothing beyond the system's own DLLs.
+# A Windows program or DLL: static runtime, so that it needs nothing beyond the system's own DLLs; the same
+# bytes from the same sources (no link time stamp); and the suite's version resource.
+#   kiv_windows_program(target [DESCRIPTION "what it is, in English"])
+# A shipped image says what it is; a test or helper image gets a description that says it is one.
 function(kiv_windows_program target)
+    cmake_parse_arguments(ARG "" "DESCRIPTION" "" ${ARGN})
     kiv_target_defaults(${target})
     if(MSVC)
         set_property(TARGET ${target} PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+        target_link_options(${target} PRIVATE /Brepro)
     else()
         # Stripped like the product in release builds: Wine maps the whole image, symbols included.
-        target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
+        target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>
+                                              -Wl,--no-insert-timestamp)
     endif()
+    if(NOT ARG_DESCRIPTION)
+        set(ARG_DESCRIPTION "${target}, a test and development program of Kiv (not shipped)")
+    endif()
+    kiv_version_resource(${target} "${ARG_DESCRIPTION}")
+endfunction()
+
+# The version resource of a Windows image: file and product version (KIV_VERSION), product name "Kiv", the
+# description, the original file name and the copyright line. kiv_windows_program gives every image one.
+function(kiv_version_resource target description)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+        set(KIV_RC_FILETYPE VFT_DLL)
+    else()
+        set(KIV_RC_FILETYPE VFT_APP)
+    endif()
+    set(KIV_RC_TARGET ${target})
+    set(KIV_RC_DESCRIPTION "${description}")
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.version.rc)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc}.in @ONLY)
+    file(GENERATE OUTPUT ${rc} INPUT ${rc}.in)
+    target_sources(${target} PRIVATE ${rc})
+endfunction()
+
+# A file of the product: installed into the top of the installation (the zip and the installer's folder)
+# by the component "product", which `./kiv dist` installs; the target kiv_product builds them all.
+#   kiv_install_product(target)
+function(kiv_install_product target)
+    install(TARGETS ${target} RUNTIME DESTINATION . COMPONENT product EXCLUDE_FROM_ALL)
+    if(NOT TARGET kiv_product)
+        add_custom_target(kiv_product)
+    endif()
+    add_dependencies(kiv_product ${target})
 endfunction()
 
 # A GoogleTest program of the host build.

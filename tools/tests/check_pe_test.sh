@@ -2,7 +2,8 @@
 # tools/check-pe on small images built here with the i686 toolchain: a folder that passes, and each fault
 # that must keep a program from being shipped (an import the lowest supported Windows lacks, an unlisted
 # import, a DLL that is not there or lacks the number, a manifest that claims other Windows versions or no
-# per-monitor DPI awareness v2, a program without manifest, a missing program, a 64-bit image); and on copies
+# per-monitor DPI awareness v2, a program without manifest, a missing program, a 64-bit image, a version
+# resource that is missing, incomplete or of another version than the rest); and on copies
 # of the product, a library that exports its registration under another name and a program that binds it by
 # name.
 #
@@ -28,14 +29,37 @@ manifest() {
 windows10="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
 windows7="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"
 
-# program NAME.exe MANIFEST_FILE|- C_SOURCE [LIBS...]: an i686 program, with the manifest as its resource.
+# The version resource of a test image, from these values; version_values resets them for an image called
+# NAME. v_none=1: no version resource.
+version_values() {
+    v_none=0 v_numbers="1,2,3,4" v_file="1.2.3-4-gabc" v_product_version="1.2.3-4-gabc" v_product="Kiv"
+    v_description="A test program" v_original=$1 v_copyright="Copyright (c) 2026 the Kiv authors"
+}
+version_rc() {
+    [ "$v_none" -eq 0 ] || return 0
+    printf '#include <winver.h>\n1 VERSIONINFO\nFILEVERSION %s\nPRODUCTVERSION %s\nBEGIN\n' "$v_numbers" "$v_numbers"
+    printf ' BLOCK "StringFileInfo"\n BEGIN\n  BLOCK "040904B0"\n  BEGIN\n'
+    printf '   VALUE "%s", "%s"\n' FileDescription "$v_description" FileVersion "$v_file" \
+        LegalCopyright "$v_copyright" OriginalFilename "$v_original" ProductName "$v_product" \
+        ProductVersion "$v_product_version"
+    printf '  END\n END\n BLOCK "VarFileInfo"\n BEGIN\n  VALUE "Translation", 0x0409, 1200\n END\nEND\n'
+}
+
+# program NAME.exe MANIFEST_FILE|- C_SOURCE [LIBS...]: an i686 program, with the manifest and a version
+# resource as its resources: the version resource of a good image called $as (NAME when not set), changed by
+# the assignments in $v_change.
 program() {
     local name=$1 manifest_file=$2 source=$3
     shift 3
+    version_values "${as:-$name}"
+    eval "${v_change:-}"
     printf '%s\n' "$source" >"${name%.exe}.c"
     local objects=("${name%.exe}.c")
-    if [ "$manifest_file" != - ]; then
-        printf '#include <winuser.h>\n1 RT_MANIFEST "%s"\n' "$manifest_file" >"${name%.exe}.rc"
+    {
+        if [ "$manifest_file" != - ]; then printf '#include <winuser.h>\n1 RT_MANIFEST "%s"\n' "$manifest_file"; fi
+        version_rc
+    } >"${name%.exe}.rc"
+    if [ -s "${name%.exe}.rc" ]; then
         $windres "${name%.exe}.rc" -o "${name%.exe}.res.o"
         objects+=("${name%.exe}.res.o")
     fi
@@ -50,7 +74,10 @@ manifest PerMonitor "$windows10" >v1.manifest
 # Nelvix.dll exports its registration as number 2; programs bind it by that number.
 printf '__declspec(dllexport) unsigned __stdcall NelvixRegisterDevices(void* w, const void* f, unsigned n)\n{ return 0; }\n' >nelvix.c
 printf 'LIBRARY Nelvix.dll\nEXPORTS\n    NelvixRegisterDevices@12 @2\n' >nelvix.def
-$cc -shared nelvix.c nelvix.def -o Nelvix.dll
+version_values Nelvix.dll
+version_rc >nelvix.rc
+$windres nelvix.rc -o nelvix.res.o
+$cc -shared nelvix.c nelvix.res.o nelvix.def -o Nelvix.dll
 sed 's/@2/@3 NONAME/' nelvix.def >nelvix3.def
 sed 's/ @2/ @2 NONAME/' nelvix.def >nelvix_import.def
 i686-w64-mingw32-dlltool --input-def nelvix_import.def --output-lib libnelvix2.a --dllname Nelvix.dll
@@ -62,14 +89,17 @@ int main(void) { return (int)NelvixRegisterDevices(0, 0, 0) + MessageBoxW(0, L""
 plain='#include <windows.h>
 int main(void) { return MessageBoxW(0, L"", L"", 0); }'
 
-# A folder with the suite's required programs, each a copy of the given program.
+# A folder with the suite's required programs, each a copy of the given program built under that name.
 suite() {
     local folder=$1 from=$2
     mkdir -p "$folder"
-    for p in KivScroll.exe KivStart.exe KivResume.exe; do cp "$from" "$folder/$p"; done
+    for p in KivScroll.exe KivStart.exe KivResume.exe; do cp "${from%.exe}-$p" "$folder/$p"; done
 }
 
 program good.exe good.manifest "$uses_nelvix" -lnelvix2
+for p in KivScroll.exe KivStart.exe KivResume.exe; do
+    as=$p program "good-$p" good.manifest "$uses_nelvix" -lnelvix2
+done
 suite good good.exe
 cp Nelvix.dll good/
 expect 0 "a folder of good images passes" "$root/tools/check-pe" --images-only good
@@ -104,25 +134,51 @@ fails_with gdiplus.exe "gdiplus.exe imports GdiplusShutdown from gdiplus.dll, wh
 
 program windows7.exe windows7.manifest "$plain"
 fails_with windows7.exe "windows7.exe's manifest names Windows 6.1 as supported"
-program no-os.exe no-os.manifest "$plain"
+as=KivTilt.exe program no-os.exe no-os.manifest "$plain"
 fails_with no-os.exe "KivTilt.exe's manifest does not name Windows 10.0 ($windows10) as supported" KivTilt.exe
-program v1.exe v1.manifest "$plain"
+as=KivPanel.exe program v1.exe v1.manifest "$plain"
 fails_with v1.exe "KivPanel.exe's manifest does not declare per-monitor DPI awareness v2" KivPanel.exe
 suite case-helper good.exe
+program no-os.exe no-os.manifest "$plain"
+program v1.exe v1.manifest "$plain"
 cp Nelvix.dll no-os.exe v1.exe case-helper/
 expect 0 "a helper program's manifest may name no system and no DPI awareness" \
     "$root/tools/check-pe" --images-only case-helper
 
 program KivTilt.exe - "$plain"
 fails_with KivTilt.exe "KivTilt.exe carries no manifest"
+
+# Every image carries the version resource, one version for the whole folder. Each case: the change to a
+# good image's resource, and what check-pe says.
+while IFS='|' read -r change message; do
+    v_change=$change program version.exe good.manifest "$plain"
+    fails_with version.exe "$message"
+done <<'EOF'
+v_none=1|version.exe carries no version resource
+v_product=Kyv|version.exe's version resource names the product [Kyv], not [Kiv]
+v_product=|version.exe's version resource names the product [], not [Kiv]
+v_product_version=1.2.4|version.exe's file version [1.2.3-4-gabc] and product version [1.2.4] differ or are empty
+v_file= v_product_version=|version.exe's file version [] and product version [] differ or are empty
+v_numbers=1,2,4,4|version.exe's version numbers [1,2,4,4] are not those of its version [1.2.3-4-gabc]
+v_file=1.2.4 v_product_version=1.2.4 v_numbers=1,2,4,0|version.exe carries the version [1.2.4], Kiv
+v_file=1.2.4 v_product_version=1.2.4 v_numbers=1,2,4,0|[1.2.3-4-gabc]: one version for the suite
+v_description=|version.exe's version resource has no description in English: []
+v_description=高速スクロール|version.exe's version resource has no description in English
+v_original=other.exe|version.exe's version resource gives another original file name: [other.exe]
+v_copyright='(c) Kiv'|version.exe's version resource has no copyright line: [(c) Kiv]
+EOF
+as=VERSION.EXE program version.exe good.manifest "$plain"
+suite case-name good.exe
+cp Nelvix.dll version.exe case-name/
+expect 0 "the original file name in other letter case" "$root/tools/check-pe" --images-only case-name
 program test-tool.exe - "$plain"
 suite case-tool good.exe
 cp test-tool.exe Nelvix.dll case-tool/
 expect 0 "a program outside the suite needs no manifest" "$root/tools/check-pe" --images-only case-tool
 
 mkdir -p missing
-cp good.exe missing/KivScroll.exe
-cp good.exe missing/KivResume.exe
+cp good-KivScroll.exe missing/KivScroll.exe
+cp good-KivResume.exe missing/KivResume.exe
 cp Nelvix.dll missing/
 expect 1 "a folder without KivStart.exe" "$root/tools/check-pe" missing
 expect_in "names the missing program" "$err" "KivStart.exe is missing"

@@ -127,6 +127,12 @@ expect_usage_error "$bench" 1
 expect 2 "engine-bench with a bad idle time" env KIV_BENCH_IDLE_SECONDS=abc "$bench"
 expect_in "engine-bench names the idle time" "$err" "KIV_BENCH_IDLE_SECONDS takes a whole number"
 
+footprint="$root/tools/bench/suite-footprint"
+expect_help "$footprint"
+expect_usage_error "$footprint" --fast
+expect 2 "suite-footprint with a bad idle time" env KIV_FOOTPRINT_SECONDS=abc "$footprint"
+expect_in "suite-footprint names the idle time" "$err" "KIV_FOOTPRINT_SECONDS takes a whole number"
+
 expect_help "$root/tools/wine-run"
 expect_usage_error "$root/tools/wine-run"
 
@@ -156,6 +162,81 @@ cmp -s "$expect_dir/KivScroll.ico" "$root/engine/win32/res/KivScroll.ico" ||
 
 expect 0 ".ci/run --help" "$root/.ci/run" --help
 expect 2 ".ci/run with an argument" "$root/.ci/run" extra
+
+# ./kiv dist and its tools: the command lines, a failed step that writes nothing, and what the dist check
+# refuses.
+fake_pfx="$expect_dir/fake.pfx"
+printf 'not a certificate\n' >"$fake_pfx"
+for args in "dist bogus" "dist --sign" "dist --sign $expect_dir/none.pfx" "dist --timestamp http://ts.example" \
+    "dist --sign $fake_pfx --timestamp" "dist --sign $fake_pfx --timestamp ftp://ts.example" "dist --sign $fake_pfx x"; do
+    # shellcheck disable=SC2086
+    expect_usage_error "$kiv" $args
+done
+expect 0 "./kiv -n dist" "$kiv" -n dist
+expect 0 "./kiv -n dist --sign" "$kiv" -n dist --sign "$fake_pfx" --timestamp http://ts.example
+expect_in "./kiv -n dist --sign says what it would run" "$out" "would run: dist --sign $fake_pfx --timestamp http://ts.example"
+
+make_installer="$root/tools/make-installer"
+expect_help "$make_installer"
+stage="$expect_dir/stage"
+mkdir -p "$stage"
+printf 'MZ stand-in\n' >"$stage/KivStart.exe"
+printf 'text\n' >"$stage/notes.txt"
+for args in "" "--bogus 1.0.0 $stage $expect_dir/s.exe" "1.0.0 $stage" "x.y 1.0.0 $stage $expect_dir/s.exe" \
+    "v1.0.0 $stage $expect_dir/s.exe" "--sign" "--timestamp http://ts.example 1.0.0 $stage $expect_dir/s.exe"; do
+    # shellcheck disable=SC2086
+    expect_usage_error "$make_installer" $args
+done
+expect 1 "make-installer into a missing folder" "$make_installer" 1.0.0 "$stage" "$expect_dir/none/s.exe"
+expect_in "make-installer names the folder" "$err" "no folder"
+expect 1 "make-installer of a folder without KivStart.exe" "$make_installer" 1.0.0 "$expect_dir" "$expect_dir/s.exe"
+expect 1 "make-installer with a certificate that is not there" "$make_installer" --sign "$expect_dir/none.pfx" \
+    1.0.0 "$stage" "$expect_dir/s.exe"
+[ ! -e "$expect_dir/s.exe" ] || expect_fail "a refused make-installer wrote its output"
+mkdir -p "$stage/sub"
+expect 1 "make-installer of a folder with a folder" "$make_installer" 1.0.0 "$stage" "$expect_dir/s.exe"
+[ ! -e "$expect_dir/s.exe" ] || expect_fail "make-installer wrote an installer of a folder with a folder"
+rmdir "$stage/sub"
+expect 0 "make-installer" "$make_installer" 1.2.3-4-gabc "$stage" "$expect_dir/Kiv-1.2.3-4-gabc-setup.exe"
+expect 0 "7z lists the installer" 7z l -slt "$expect_dir/Kiv-1.2.3-4-gabc-setup.exe"
+listed=$(printf '%s\n' "$out" | sed -n 's/^Path = //p' | grep -v '^\$PLUGINSDIR/' | tail -n +2 | sort | tr '\n' ' ')
+[ "$listed" = "KivStart.exe notes.txt uninstall.exe " ] || expect_fail "the installer holds [$listed]"
+expect 0 "the installer's version" bash -c "i686-w64-mingw32-windres -J coff -O rc -i '$expect_dir/Kiv-1.2.3-4-gabc-setup.exe'"
+expect_in "the installer's file version" "$out" "FILEVERSION 1, 2, 3, 4"
+expect_in "the installer's product version" "$out" 'VALUE "ProductVersion", "1.2.3-4-gabc"'
+
+sign="$root/tools/sign-image"
+expect_help "$sign"
+for args in "" "--sign" "$fake_pfx" "--bogus" "--sign $fake_pfx"; do
+    # shellcheck disable=SC2086
+    expect_usage_error "$sign" $args
+done
+cp "$stage/KivStart.exe" "$expect_dir/image.exe"
+expect 1 "sign-image with a file that is no certificate" "$sign" --sign "$fake_pfx" "$expect_dir/image.exe"
+expect_in "sign-image says which image" "$err" "could not sign"
+cmp -s "$stage/KivStart.exe" "$expect_dir/image.exe" || expect_fail "a failed signing changed the image"
+expect 1 "sign-image of a missing image" "$sign" --sign "$fake_pfx" "$expect_dir/none.exe"
+
+dist_check="$root/tools/dist-check"
+expect_help "$dist_check"
+for args in "" "$expect_dir" "--signed" "--bogus $expect_dir 1.0.0" "$expect_dir 1.0.0 x"; do
+    # shellcheck disable=SC2086
+    expect_usage_error "$dist_check" $args
+done
+expect 1 "dist-check without the files" "$dist_check" "$expect_dir" 9.9.9
+expect_in "dist-check names the missing file" "$err" "Kiv-9.9.9-win32.zip is missing"
+# A dist of the wrong files: the list of what is missing and what is extra.
+mkdir -p "$expect_dir/wrong/Kiv-1.2.3-4-gabc"
+cp "$stage"/* "$expect_dir/wrong/Kiv-1.2.3-4-gabc/"
+(cd "$expect_dir/wrong" && zip -q -r "../Kiv-1.2.3-4-gabc-win32.zip" Kiv-1.2.3-4-gabc)
+expect 1 "dist-check of a dist of other files" "$dist_check" "$expect_dir" 1.2.3-4-gabc
+expect_in "the zip's extra file" "$err" "+Kiv-1.2.3-4-gabc/notes.txt"
+expect_in "the zip's missing file" "$err" "-Kiv-1.2.3-4-gabc/KivPanel.exe"
+expect_in "the installer's extra file" "$err" "+notes.txt"
+expect_in "the installer's missing file" "$err" "-Nelvix.dll"
+
+expect_help "$root/tools/install-test"
+expect_usage_error "$root/tools/install-test" --bogus
 
 # The Wine harness. kiv_wine_up refuses a prefix that another run holds, without starting anything.
 prefix="$expect_dir/wineprefix"
