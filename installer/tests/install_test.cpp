@@ -48,9 +48,9 @@ constexpr SuiteWindow kSuite[] = {
 };
 // What the installation folder holds: the product and the uninstaller.
 const std::set<std::wstring> kInstalledFiles = {
-    L"KivExclude.exe", L"KivPanel.exe", L"KivResume.exe", L"KivScroll.exe", L"KivStart.exe",
-    L"KivTilt.exe",   L"LICENSE.txt",   L"Nelvix.dll",       L"nelvix-list.exe",
-    L"tiltprobe.exe", L"uninstall.exe", L"user-guide.ja.md", L"user-guide.md",
+    L"KivExclude.exe", L"KivPanel.exe",     L"KivResume.exe", L"KivScroll.exe",   L"KivStart.exe",
+    L"KivTilt.exe",    L"LICENSE.txt",      L"Nelvix.dll",    L"nelvix-list.exe", L"tiltprobe.exe",
+    L"uninstall.exe",  L"user-guide.ja.md", L"user-guide.md",
 };
 constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kiv";
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -394,8 +394,8 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
     EXPECT_GT(*size, 500u) << "kilobytes";
     EXPECT_LT(*size, 20000u) << "kilobytes";
     EXPECT_EQ(filesIn(startMenuFolder()),
-              (std::set<std::wstring>{L"Kiv - programs without high-speed scrolling.lnk", L"Kiv user guide.lnk",
-                                      L"Start Kiv.lnk", L"Uninstall Kiv.lnk"}));
+              (std::set<std::wstring>{L"Kiv - programs without high-speed scrolling.lnk",
+                                      L"Kiv user guide.lnk", L"Start Kiv.lnk", L"Uninstall Kiv.lnk"}));
     ASSERT_TRUE(suiteRunning()) << "after the install";
 
     // 2. Logon: with everything ended, wineboot starts the Run value's KivStart.exe, which starts the suite.

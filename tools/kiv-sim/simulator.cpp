@@ -522,6 +522,8 @@ int runTool(const std::vector<std::string>& args, std::istream& standardInput, s
     engine::ProfileTable profiles;
     profiles.addProfile(engine::supportedMouseProfile());
     std::int64_t lastUs = 0;
+    constexpr std::size_t kOtherDevicesNamed = 3;
+    std::size_t otherDeviceLines = 0;
     std::string line;
     errno = 0;
     for (std::size_t number = 1; std::getline(trace, line); ++number) {
@@ -538,9 +540,12 @@ int runTool(const std::vector<std::string>& args, std::istream& standardInput, s
         }
         if (event->kind != TraceEvent::Kind::Nothing) lastUs = event->timeUs;
         if (std::string name = event->device;
-            event->kind == TraceEvent::Kind::Device && !profiles.matchDevice(name))
-            err << "kiv-sim: line " << number << ": the device \"" << shownWord(event->device)
-                << "\" is not the supported mouse (VID_0B7C&PID_4E31); its reports are ignored\n";
+            event->kind == TraceEvent::Kind::Device && !profiles.matchDevice(name)) {
+            // The first few are named; a trace of many only counts the rest, so the warnings stay readable.
+            if (++otherDeviceLines <= kOtherDevicesNamed)
+                err << "kiv-sim: line " << number << ": the device \"" << shownWord(event->device)
+                    << "\" is not the supported mouse (VID_0B7C&PID_4E31); its reports are ignored\n";
+        }
         simulator.handle(*event);
         if (!out) return outputFailed();
     }
@@ -548,6 +553,11 @@ int runTool(const std::vector<std::string>& args, std::istream& standardInput, s
         err << "kiv-sim: the trace could not be read" << systemReason() << '\n';
         if (svg) svg->discard();
         return 2;
+    }
+    if (otherDeviceLines > kOtherDevicesNamed) {
+        const std::size_t more = otherDeviceLines - kOtherDevicesNamed;
+        err << "kiv-sim: " << more << (more == 1 ? " more line names" : " more lines name")
+            << " a device that is not the supported mouse; their reports are ignored too\n";
     }
     simulator.finish();
     if (!out.flush()) return outputFailed();

@@ -445,6 +445,21 @@ TEST(KivSim, ATraceOfAnotherDeviceSaysItsReportsAreIgnored) {
         sim({"--threshold", "7"}, "0 device \\\\?\\hid#vid_0b7c&pid_4e31&mi_00#7\n" + kFlick);
     EXPECT_EQ(supported.err, "");
     EXPECT_EQ(supported.starting("end ").size(), 1u);
+    // A trace that names other devices on every line: the first three are named, the rest counted.
+    std::string many;
+    for (int i = 0; i < 6; ++i) many += std::to_string(i * 1000) + " device OTHER" + std::to_string(i) + "\n";
+    const Result flood = sim({}, many);
+    EXPECT_EQ(flood.code, 0);
+    EXPECT_EQ(
+        flood.err,
+        "kiv-sim: line 1: the device \"OTHER0\" is not the supported mouse (VID_0B7C&PID_4E31); its "
+        "reports are ignored\n"
+        "kiv-sim: line 2: the device \"OTHER1\" is not the supported mouse (VID_0B7C&PID_4E31); its "
+        "reports are ignored\n"
+        "kiv-sim: line 3: the device \"OTHER2\" is not the supported mouse (VID_0B7C&PID_4E31); its "
+        "reports are ignored\n"
+        "kiv-sim: 3 more lines name a device that is not the supported mouse; their reports are ignored "
+        "too\n");
 }
 
 TEST(KivSim, ABadWordInAnErrorIsCutAndEscaped) {
