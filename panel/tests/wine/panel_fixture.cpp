@@ -211,28 +211,6 @@ POINT screenPoint(HWND window, int designX, int designY, unsigned dpi) {
     return at;
 }
 
-namespace {
-
-// A mouse event at a screen point: the point travels with the event, so that it never lands where the cursor
-// was before.
-INPUT mouseAt(POINT at, DWORD buttons) {
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = MulDiv(at.x, 65535, width - 1);
-    input.mi.dy = MulDiv(at.y, 65535, height - 1);
-    input.mi.dwFlags = buttons | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    return input;
-}
-
-}  // namespace
-
-void clickAt(POINT at) {
-    SetCursorPos(at.x, at.y);
-    INPUT inputs[] = {mouseAt(at, 0), mouseAt(at, MOUSEEVENTF_LEFTDOWN), mouseAt(at, MOUSEEVENTF_LEFTUP)};
-    SendInput(3, inputs, sizeof(INPUT));
-}
-
 std::string xDrag(POINT from, POINT to) {
     std::string steps =
         "mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) + " sleep 0.05 mousedown 1";

@@ -14,6 +14,7 @@
 
 #include "win/handles.h"
 #include "win/testing/wait.h"
+#include "win/testing/x_input.h"
 
 namespace kiv::panel::testing {
 
@@ -66,8 +67,8 @@ std::wstring boxText(HWND box);
 // A client point of the settings window's 96-DPI design on the screen, at the window's DPI.
 POINT screenPoint(HWND window, int designX, int designY, unsigned dpi);
 
-// Real input as the user gives it.
-void clickAt(POINT at);
+// Real input as the user gives it: a left click through SendInput, the point travelling with each event.
+using kiv::win::testing::clickAt;
 // Real X pointer events, as steps for one run of xdotool (kiv::win::testing::xdotool), whose events arrive in
 // order some time after it starts: the left button pressed at from, moved to to in steps and released there;
 // the pointer moved to a point; a click at a point.
