@@ -1,12 +1,15 @@
 // The installed suite from the installation to the removal, in one private Wine prefix, in order: a silent
-// install that starts the suite; a logon (wineboot) that starts it through the Run value; an upgrade while it
-// runs; a program that refuses to end, which stops an upgrade before any file changes; the uninstall, which
-// leaves the prefix as it was but for the settings, and removes those with /PURGE; an uninstaller run twice
-// and one run after the folder was deleted by hand.
+// install that starts the suite; a logon (wineboot) that starts it through the Run value; settings moved
+// through the whole suite, from the panel's slider to a flick's scroll in Notepad; an upgrade while it runs;
+// a program that refuses to end, which stops an upgrade before any file changes; the uninstall, which leaves
+// the prefix as it was but for the settings, and removes those with /PURGE; an uninstaller run twice and one
+// run after the folder was deleted by hand.
 //
 // tools/install-test builds the two installers (the x86_64 build's product, two versions) and runs this
 // program with their paths in KIV_SETUP_OLD and KIV_SETUP_NEW and their versions in KIV_VERSION_OLD and
-// KIV_VERSION_NEW.
+// KIV_VERSION_NEW. The test installers also carry the engine's replay build (KivScrollReplay.exe) and the
+// panel tests' stand-in Nelvix.dll, which records the panel's registration and posts nothing; the notches
+// kiv-sim gives for the test's flick at Speed 0 to 7 come in KIV_SIM_NOTCHES, separated by commas.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +17,8 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -21,15 +26,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/tests/wine/replay_fixture.h"
 #include "win/handles.h"
 #include "win/testing/child_process.h"
 #include "win/testing/stand_in_window.h"
 #include "win/testing/wait.h"
+#include "win/testing/x_input.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using kiv::engine::replay::ReplayLog;
+using kiv::engine::replay::SharedRecord;
 using kiv::win::testing::ChildProcess;
+using kiv::win::testing::clickAt;
 using kiv::win::testing::runToEnd;
 using kiv::win::testing::StandInWindow;
 using kiv::win::testing::waitUntil;
@@ -48,13 +58,18 @@ constexpr SuiteWindow kSuite[] = {
 };
 // What the installation folder holds: the product and the uninstaller.
 const std::set<std::wstring> kInstalledFiles = {
-    L"KivExclude.exe", L"KivPanel.exe", L"KivResume.exe", L"KivScroll.exe", L"KivStart.exe",
-    L"KivTilt.exe",   L"LICENSE.txt",   L"Nelvix.dll",       L"nelvix-list.exe",
-    L"tiltprobe.exe", L"uninstall.exe", L"user-guide.ja.md", L"user-guide.md",
+    L"KivExclude.exe", L"KivPanel.exe",  L"KivResume.exe",    L"KivScroll.exe", L"KivScrollReplay.exe",
+    L"KivStart.exe",   L"KivTilt.exe",   L"LICENSE.txt",      L"Nelvix.dll",    L"nelvix-list.exe",
+    L"tiltprobe.exe",  L"uninstall.exe", L"user-guide.ja.md", L"user-guide.md",
 };
 constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kiv";
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr wchar_t kSettingsKey[] = L"Software\\ORVAPC\\Glidekit";
+// What the stand-in library records (its whole key is the test's own), and where Notepad keeps its window's
+// place and font when it ends.
+constexpr wchar_t kStandInKey[] = L"Software\\Kiv";
+constexpr wchar_t kStandInRecordKey[] = L"Software\\Kiv\\Tests\\NelvixStub";
+constexpr wchar_t kNotepadKey[] = L"Software\\Microsoft\\Notepad";
 
 std::string narrow(const std::wstring& text) {
     std::string out;
@@ -287,14 +302,176 @@ void endSuite() {
     ASSERT_TRUE(waitUntil(nothingOfTheSuiteRuns, 20s)) << "the suite did not end on its quit messages";
 }
 
-int trayIconCount() {
-    // Wine without a desktop tray shows the icons in a window of its own, one child per icon.
+// The visible icons of Wine's tray: without a desktop tray it shows them in a window of its own, one child
+// per icon.
+std::vector<HWND> trayIcons() {
+    std::vector<HWND> icons;
     HWND tray = FindWindowW(L"__winex11_standalone_tray", nullptr);
-    int count = 0;
     for (HWND icon = tray ? FindWindowExW(tray, nullptr, L"__winex11_tray_icon", nullptr) : nullptr; icon;
          icon = FindWindowExW(tray, icon, L"__winex11_tray_icon", nullptr))
-        if (IsWindowVisible(icon)) ++count;
-    return count;
+        if (IsWindowVisible(icon)) icons.push_back(icon);
+    return icons;
+}
+int trayIconCount() {
+    return static_cast<int>(trayIcons().size());
+}
+HWND trayIconWindow() {
+    const auto icons = trayIcons();
+    return icons.size() == 1 ? icons.front() : nullptr;
+}
+
+// The window and process that the stand-in library was given by the panel, or nothing.
+std::optional<std::pair<std::uintptr_t, DWORD>> standInRegistration() {
+    std::uint64_t window = 0;
+    DWORD size = sizeof window;
+    if (RegGetValueW(HKEY_CURRENT_USER, kStandInRecordKey, L"Window", RRF_RT_REG_QWORD, nullptr, &window,
+                     &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    const auto process = readDword(kStandInRecordKey, L"Process");
+    if (!process) return std::nullopt;
+    return std::make_pair(static_cast<std::uintptr_t>(window), *process);
+}
+
+// The notches kiv-sim gives for the test's flick at a Speed.
+std::optional<long> simulatedNotches(DWORD speed) {
+    const std::wstring figures = environment(L"KIV_SIM_NOTCHES");
+    std::size_t at = 0;
+    for (DWORD i = 0; i < speed && at != std::wstring::npos; ++i) {
+        at = figures.find(L',', at);
+        if (at != std::wstring::npos) ++at;
+    }
+    if (at == std::wstring::npos || at >= figures.size()) return std::nullopt;
+    wchar_t* end = nullptr;
+    const long notches = std::wcstol(figures.c_str() + at, &end, 10);
+    if (end == figures.c_str() + at || (*end != L',' && *end != L'\0')) return std::nullopt;
+    return notches;
+}
+
+// The top-level window of a class that a process made.
+HWND windowOfProcess(DWORD pid, const wchar_t* windowClass) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, windowClass, nullptr); w;
+         w = FindWindowExW(nullptr, w, windowClass, nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid) return w;
+    }
+    return nullptr;
+}
+
+// Plays a fast flick down into the installed engine's replay build with the cursor over Wine's Notepad,
+// which shows a long numbered text from its top: the run's notches, counted in the lines Notepad scrolled,
+// are the engine's and within 10% of kiv-sim's figure for the Speed. The installed engine gives way to the
+// replay build meanwhile and is not running afterwards.
+void flickIntoNotepad(DWORD speed) {
+    const auto want = simulatedNotches(speed);
+    ASSERT_TRUE(want) << "KIV_SIM_NOTCHES has no figure for Speed " << speed;
+    UINT linesPerNotch = 0;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &linesPerNotch, 0));
+    ASSERT_GT(linesPerNotch, 0u);
+    ASSERT_LT(linesPerNotch, 100u) << "a notch would scroll a page";
+
+    // A text long enough that three runs never reach its end.
+    const long lines = *want * 6 * static_cast<long>(linesPerNotch) + 200;
+    const std::wstring textPath = tempFolder() + L"\\kiv-install-test-lines.txt";
+    {
+        std::string text;
+        for (long line = 1; line <= lines; ++line) text += "line " + std::to_string(line) + "\r\n";
+        kiv::win::unique_handle file(
+            CreateFileW(textPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(file) << GetLastError();
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+    }
+    const bool notepadKeptSettings = keyExists(kNotepadKey);
+    ChildProcess notepad =
+        ChildProcess::start("C:\\windows\\notepad.exe", std::string(1, '"') + narrow(textPath) + '"');
+    ASSERT_TRUE(notepad) << "Notepad did not start";
+    HWND window = nullptr, edit = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        window = windowOfProcess(notepad.pid(), L"Notepad");
+        edit = window ? FindWindowExW(window, nullptr, L"Edit", nullptr) : nullptr;
+        return edit && SendMessageW(edit, EM_GETLINECOUNT, 0, 0) >= lines;
+    })) << "Notepad did not show the text";
+    SetWindowPos(window, HWND_TOP, 100, 100, 640, 480, SWP_SHOWWINDOW);
+    SetForegroundWindow(window);
+    RECT editRect{};
+    GetWindowRect(edit, &editRect);
+    const POINT over{(editRect.left + editRect.right) / 2, (editRect.top + editRect.bottom) / 2};
+    SetCursorPos(over.x, over.y);
+    ASSERT_TRUE(waitUntil([&] {
+        POINT at{};
+        return GetCursorPos(&at) && at.x == over.x && at.y == over.y && WindowFromPoint(over) == edit;
+    })) << "the cursor is not over Notepad's text";
+    ASSERT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+
+    // The installed engine gives way to its replay build, installed beside it.
+    for (HWND w : windowsOf(kSuite[2])) PostMessageW(w, WM_QUIT, 0, 0);
+    ASSERT_TRUE(waitUntil([] {
+        return processesNamed(L"KivScroll.exe").empty() && windowsOf(kSuite[2]).empty();
+    })) << "the installed engine did not end";
+    ChildProcess driver = ChildProcess::start(narrow(installFolder() + L"\\KivScrollReplay.exe"), "");
+    ASSERT_TRUE(driver) << "the installed replay build did not start";
+    SharedRecord<ReplayLog> log;
+    char logName[64];
+    kiv::engine::replay::replayLogName(driver.pid(), logName);
+    HWND engine = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto found = windowsOf(kSuite[2]);
+        engine = found.size() == 1 ? found.front() : nullptr;
+        return engine && log.open(logName);
+    })) << "the replay build's engine window did not come up";
+    ASSERT_TRUE(kiv::engine::testing::waitForSettingsWatcher(engine)) << "the engine does not follow the key";
+
+    // A run whose worker the loaded machine held up for more than two beats makes one large tick that leaves
+    // the course kiv-sim models on the beat: such a run is told, not judged, and the wheel flicked again,
+    // three times at most. Every run's notches must reach Notepad all the same.
+    const auto firstLine = [&] {
+        return static_cast<long>(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+    };
+    constexpr std::int64_t kBeatUs = 8000;
+    for (std::uint32_t attempt = 1;; ++attempt) {
+        const long linesBefore = firstLine();
+        ASSERT_TRUE(kiv::engine::testing::playTrace(engine, kiv::engine::testing::flick(0, -120)));
+        ASSERT_TRUE(waitUntil([&] { return log->runsEnded.load() >= attempt; }, 20s))
+            << log->runsStarted.load() << " runs started, " << log->runsEnded.load() << " ended";
+        ASSERT_EQ(log->runsStarted.load(), attempt) << "one flick, one run";
+        const auto& run = log->run[attempt - 1];
+        // The run's wheel messages reach Notepad after it ends: its first visible line moves until every
+        // one has been handled.
+        EXPECT_TRUE(waitUntil(
+            [&] { return firstLine() - linesBefore >= run.notches * static_cast<long>(linesPerNotch); },
+            10s));
+        waitUntil([] { return false; }, 300ms);
+        const long scrolledLines = firstLine() - linesBefore;
+        EXPECT_EQ(scrolledLines % static_cast<long>(linesPerNotch), 0) << scrolledLines << " lines";
+        const long counted = scrolledLines / static_cast<long>(linesPerNotch);
+        EXPECT_EQ(counted, run.notches) << "Notepad got every notch of the run and nothing else";
+        std::int64_t longestPauseUs = 0, lastTickUs = -1;
+        for (std::uint32_t i = 0; i < std::min(log->ticks.load(), ReplayLog::kMaxTicks); ++i) {
+            if (log->tick[i].runId != run.runId) continue;
+            if (lastTickUs >= 0) longestPauseUs = std::max(longestPauseUs, log->tick[i].atUs - lastTickUs);
+            lastTickUs = log->tick[i].atUs;
+        }
+        std::printf(
+            "flick %u at Speed %lu: Notepad scrolled %ld lines, %ld notches; the engine delivered %lld "
+            "in %d ticks, the longest pause %lld us; kiv-sim gives %ld\n",
+            attempt, speed, scrolledLines, counted, static_cast<long long>(run.notches), run.ticks,
+            static_cast<long long>(longestPauseUs), *want);
+        std::fflush(stdout);
+        if (longestPauseUs > 2 * kBeatUs && attempt < 3) continue;
+        EXPECT_LE(longestPauseUs, 2 * kBeatUs) << "the machine held up every run of three";
+        EXPECT_NEAR(static_cast<double>(counted), static_cast<double>(*want),
+                    0.1 * static_cast<double>(*want));
+        break;
+    }
+
+    PostMessageW(engine, WM_QUIT, 0, 0);
+    EXPECT_EQ(driver.waitExit(10s), 0u) << "the replay build did not end cleanly on its quit message";
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(notepad.waitExit(10s)) << "Notepad did not end";
+    // Notepad, not the suite, notes its window's place as it ends.
+    if (!notepadKeptSettings) RegDeleteTreeW(HKEY_CURRENT_USER, kNotepadKey);
+    DeleteFileW(textPath.c_str());
 }
 
 std::string setupOld() {
@@ -367,6 +544,7 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
     const std::wstring newVersion = environment(L"KIV_VERSION_NEW");
     ASSERT_NE(oldVersion, newVersion);
     ASSERT_TRUE(nothingOfTheSuiteRuns()) << "the prefix runs the suite before the test";
+    ASSERT_FALSE(keyExists(kStandInKey)) << "the prefix is not fresh";
     RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
     const auto registryBefore = registrySnapshot();
     const auto filesBefore = fileSnapshot();
@@ -394,8 +572,8 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
     EXPECT_GT(*size, 500u) << "kilobytes";
     EXPECT_LT(*size, 20000u) << "kilobytes";
     EXPECT_EQ(filesIn(startMenuFolder()),
-              (std::set<std::wstring>{L"Kiv - programs without high-speed scrolling.lnk", L"Kiv user guide.lnk",
-                                      L"Start Kiv.lnk", L"Uninstall Kiv.lnk"}));
+              (std::set<std::wstring>{L"Kiv - programs without high-speed scrolling.lnk",
+                                      L"Kiv user guide.lnk", L"Start Kiv.lnk", L"Uninstall Kiv.lnk"}));
     ASSERT_TRUE(suiteRunning()) << "after the install";
 
     // 2. Logon: with everything ended, wineboot starts the Run value's KivStart.exe, which starts the suite.
@@ -404,15 +582,46 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
     const auto loggedOn = suiteRunning();
     ASSERT_TRUE(loggedOn) << "after the logon";
 
-    // 3. (In part.) The installed panel, told that the mouse is ready (the library's message, posted here as
-    //    the library would), shows its tray icon and a second later writes its defaults.
-    PostMessageW(windowsOf(kSuite[0]).front(), 0x0600, 0, 0);
+    // 3. Settings through the whole suite: the installed panel registered with the library (the stand-in
+    //    records it), told that the mouse is ready, shows its tray icon and writes its defaults; a click on
+    //    the icon opens its window, a click in a slider's channel moves the slider and the registry; a flick
+    //    played into the engine's replay build scrolls Notepad by the notches kiv-sim gives for the new
+    //    setting.
+    const HWND panel = windowsOf(kSuite[0]).front();
+    ASSERT_TRUE(waitUntil([&] {
+        return standInRegistration() ==
+               std::make_pair(reinterpret_cast<std::uintptr_t>(panel), loggedOn->at(kSuite[0].program));
+    })) << "the installed panel did not register its window with the installed library";
+    PostMessageW(panel, 0x0600, 0, 0);  // the library's "ready"
     ASSERT_TRUE(waitUntil([] { return trayIconCount() == 1; })) << "the panel showed no tray icon";
     ASSERT_TRUE(waitUntil([] { return readDword(kSettingsKey, L"Stop").has_value(); }))
         << "the panel wrote no settings";
+    EXPECT_EQ(settings(), (std::map<std::wstring, std::optional<DWORD>>{
+                              {L"Enabled", 1u}, {L"Threshold", 0u}, {L"Speed", 3u}, {L"Stop", 4u}}));
+    const HWND icon = trayIconWindow();
+    ASSERT_NE(icon, nullptr);
+    RECT iconRect{};
+    GetWindowRect(icon, &iconRect);
+    clickAt({(iconRect.left + iconRect.right) / 2, (iconRect.top + iconRect.bottom) / 2});
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(panel) != FALSE; })) << "a click on the icon";
+    // The middle slider's channel right of its thumb (the window's 96-DPI design): one page, Speed 3 to 4.
+    POINT speedChannel{195 + 170, 156 + 25};
+    ClientToScreen(panel, &speedChannel);
+    clickAt(speedChannel);
+    ASSERT_TRUE(waitUntil([] { return readDword(kSettingsKey, L"Speed") == 4u; }))
+        << "Speed is " << readDword(kSettingsKey, L"Speed").value_or(99);
+    PostMessageW(panel, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(panel); }));
     const auto settingsBefore = settings();
-    EXPECT_EQ(settingsBefore, (std::map<std::wstring, std::optional<DWORD>>{
-                                  {L"Enabled", 1u}, {L"Threshold", 0u}, {L"Speed", 3u}, {L"Stop", 4u}}));
+    {
+        SCOPED_TRACE("the flick into Notepad");
+        flickIntoNotepad(*readDword(kSettingsKey, L"Speed"));
+    }
+    if (HasFatalFailure()) return;
+    // The installed launcher brings the installed engine back in place of the replay build.
+    ASSERT_EQ(runToEnd(narrow(folder + L"\\KivStart.exe"), "", 30s), 0u);
+    const auto beforeUpgrade = suiteRunning();
+    ASSERT_TRUE(beforeUpgrade) << "after the flick";
 
     // 4. The upgrade while the suite runs with the panel's tray icon shown: every program ends (the icon goes
     //    with the panel) and starts again once, the entry has the new version, the settings stay as they
@@ -421,7 +630,7 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
     const auto upgraded = suiteRunning();
     ASSERT_TRUE(upgraded) << "after the upgrade";
     for (const auto& program : kSuite)
-        EXPECT_NE(upgraded->at(program.program), loggedOn->at(program.program))
+        EXPECT_NE(upgraded->at(program.program), beforeUpgrade->at(program.program))
             << narrow(program.program) << " was not started anew";
     EXPECT_EQ(trayIconCount(), 0) << "the old panel's tray icon stayed";
     EXPECT_EQ(readString(kUninstallKey, L"DisplayVersion"), newVersion);
@@ -493,6 +702,7 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
     }
     EXPECT_FALSE(keyExists(kSettingsKey));
     EXPECT_FALSE(keyExists(L"Software\\ORVAPC"));
+    RegDeleteTreeW(HKEY_CURRENT_USER, kStandInKey);  // the stand-in library's record, not the suite's
     EXPECT_EQ(difference(registryBefore, registrySnapshot()), "");
     EXPECT_EQ(difference(filesBefore, fileSnapshot()), "");
 
