@@ -6,6 +6,7 @@
 #   kiv_sim_figures KIV_SIM WORK       the notches kiv-sim gives for the tests' flick (three notches, 8 ms
 #                                      apart, with the panel's defaults) at Speed 0 to 7, separated by commas;
 #                                      WORK is a folder for the trace
+#   kiv_sim_launch KIV_SIM WORK        the launch velocity kiv-sim gives the same flick (after kiv_sim_figures)
 
 kiv_stage_test_suite() {
     local build=$1 stage=$2
@@ -27,4 +28,8 @@ kiv_sim_figures() {
         figures="$figures${figures:+,}$notches"
     done
     printf '%s\n' "$figures"
+}
+
+kiv_sim_launch() {
+    "$1" --summary "$2/flick.trace" | sed -n 's/^run .* velocity=\([0-9.]*\) .*$/\1/p'
 }

@@ -368,7 +368,8 @@ class NotepadText {
             kiv::win::unique_handle file(
                 CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
             DWORD written = 0;
-            if (!file || !WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
+            if (!file ||
+                !WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
                 ADD_FAILURE() << "the text for Notepad could not be written: " << GetLastError();
                 return;
             }
@@ -392,7 +393,8 @@ class NotepadText {
         SetCursorPos(over.x, over.y);
         if (!waitUntil([&] {
                 POINT at{};
-                return GetCursorPos(&at) && at.x == over.x && at.y == over.y && WindowFromPoint(over) == edit_;
+                return GetCursorPos(&at) && at.x == over.x && at.y == over.y &&
+                       WindowFromPoint(over) == edit_;
             })) {
             ADD_FAILURE() << "the cursor is not over Notepad's text";
             edit_ = nullptr;
@@ -425,7 +427,8 @@ class InstalledReplayEngine {
   public:
     InstalledReplayEngine() {
         for (HWND w : windowsOf(kSuite[2])) PostMessageW(w, WM_QUIT, 0, 0);
-        if (!waitUntil([] { return processesNamed(L"KivScroll.exe").empty() && windowsOf(kSuite[2]).empty(); })) {
+        if (!waitUntil(
+                [] { return processesNamed(L"KivScroll.exe").empty() && windowsOf(kSuite[2]).empty(); })) {
             ADD_FAILURE() << "the installed engine did not end";
             return;
         }

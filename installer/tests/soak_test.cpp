@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -35,7 +36,8 @@ using kiv::win::testing::ProcessFootprint;
 using Clock = std::chrono::steady_clock;
 
 // The programs that keep running during the soak: the engine is its replay build.
-constexpr const wchar_t* kPrograms[] = {L"KivPanel.exe", L"KivTilt.exe", L"KivScrollReplay.exe", L"KivResume.exe"};
+constexpr const wchar_t* kPrograms[] = {L"KivPanel.exe", L"KivTilt.exe", L"KivScrollReplay.exe",
+                                        L"KivResume.exe"};
 
 // How far a count may rise after the first minute and still be flat: a leak of one object per flick,
 // per setting write or per panel message, or of 4 KB per flick, passes none of these within a minute.
@@ -62,6 +64,14 @@ Sample takeSample(double atSeconds) {
     }
     return sample;
 }
+
+// One flick: the notches counted in Notepad's lines, and the run it started as the engine logged it.
+struct Flick {
+    long counted = -1;
+    int runs = 0;
+    std::int64_t notches = -1;
+    double velocity = 0;
+};
 
 void writeSetting(HKEY key, const wchar_t* name, DWORD value) {
     RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
@@ -130,11 +140,11 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
                     UINT msg;
                     WPARAM wp;
                 } kEvents[] = {
-                    {0x0600, 0},                  // ready
-                    {0x0700, 0},                  // not ready
-                    {WM_POWERBROADCAST, 7},       // resume from suspend
-                    {WM_WTSSESSION_CHANGE, 7},    // session locked
-                    {WM_WTSSESSION_CHANGE, 8},    // unlocked
+                    {0x0600, 0},                // ready
+                    {0x0700, 0},                // not ready
+                    {WM_POWERBROADCAST, 7},     // resume from suspend
+                    {WM_WTSSESSION_CHANGE, 7},  // session locked
+                    {WM_WTSSESSION_CHANGE, 8},  // unlocked
                     {0x0600, 0},
                 };
                 const auto& e = kEvents[n % std::size(kEvents)];
@@ -143,7 +153,7 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
         });
 
         std::vector<Sample> samples;
-        std::vector<long> flicks;  // the notches of each flick, counted in Notepad's lines
+        std::vector<Flick> flicks;
         std::vector<std::optional<DWORD>> launches;
         const auto start = Clock::now();
         const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
@@ -160,28 +170,37 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
             }
             if (elapsed() >= nextFlick) {
                 nextFlick += 2;
+                const std::uint32_t started = engine.log().runsStarted.load();
                 const std::uint32_t ended = engine.log().runsEnded.load();
                 const long before = notepad.firstLine();
-                if (!engine.flick(up)) {
-                    flicks.push_back(-1);
-                    continue;
+                Flick flick;
+                if (engine.flick(up)) {
+                    up = !up;
+                    // The run ends after about a second; its notches reach Notepad after that: the count is
+                    // taken once Notepad's first line has not moved for 200 ms. A flick that comes late for
+                    // that moves the next one on.
+                    waitUntil([&] { return engine.log().runsEnded.load() > ended; }, 5s);
+                    long last = notepad.firstLine();
+                    auto stableSince = Clock::now();
+                    waitUntil(
+                        [&] {
+                            const long now = notepad.firstLine();
+                            if (now != last) last = now, stableSince = Clock::now();
+                            return Clock::now() - stableSince > 200ms;
+                        },
+                        5s);
+                    flick.counted = std::labs(notepad.firstLine() - before) / lines;
+                    const std::uint32_t runs = engine.log().runsStarted.load() - started;
+                    if (runs == 1 && started < ReplayLog::kMaxRuns) {
+                        flick.runs = 1;
+                        flick.notches = engine.log().run[started].notches;
+                        flick.velocity = engine.log().run[started].velocity;
+                    } else {
+                        flick.runs = static_cast<int>(runs);
+                    }
                 }
-                up = !up;
-                // The run ends after about a second; its notches reach Notepad after that: the count is taken
-                // once Notepad's first line has not moved for 200 ms. A flick that comes late for that
-                // moves the next one on.
-                waitUntil([&] { return engine.log().runsEnded.load() > ended; }, 5s);
-                long last = notepad.firstLine();
-                auto stableSince = Clock::now();
-                waitUntil(
-                    [&] {
-                        const long now = notepad.firstLine();
-                        if (now != last) last = now, stableSince = Clock::now();
-                        return Clock::now() - stableSince > 200ms;
-                    },
-                    5s);
+                flicks.push_back(flick);
                 nextFlick = std::max(nextFlick, elapsed());
-                flicks.push_back(std::labs(notepad.firstLine() - before) / lines);
             }
             waitUntil([] { return false; }, 20ms);
         }
@@ -191,9 +210,9 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
         samples.push_back(takeSample(elapsed()));
 
         // The figures.
-        std::printf("soak of %ld s: %llu setting writes, %llu panel messages, %zu flicks, %zu launches\n", seconds,
-                    static_cast<unsigned long long>(writes), static_cast<unsigned long long>(messages),
-                    flicks.size(), launches.size());
+        std::printf("soak of %ld s: %llu setting writes, %llu panel messages, %zu flicks, %zu launches\n",
+                    seconds, static_cast<unsigned long long>(writes),
+                    static_cast<unsigned long long>(messages), flicks.size(), launches.size());
         const double baselineAt = std::min(60.0, static_cast<double>(seconds) / 2);
         const Sample* baseline = nullptr;
         for (const auto& sample : samples)
@@ -211,32 +230,61 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
             const auto& first = samples.front().footprint[i];
             const auto& base = baseline->footprint[i];
             const auto& end = samples.back().footprint[i];
-            std::printf("%-20ls handles %lu/%lu/%lu (highest %lu)  GDI %lu/%lu/%lu  USER %lu/%lu/%lu  "
-                        "windows %lu/%lu/%lu  private KB %llu/%llu/%llu (highest %llu)   [start/at %.0f s/end]\n",
-                        kPrograms[i], first.handles, base.handles, end.handles, highest.handles, first.gdiObjects,
-                        base.gdiObjects, end.gdiObjects, first.userObjects, base.userObjects, end.userObjects,
-                        first.windows, base.windows, end.windows, first.privateBytes / 1024,
-                        base.privateBytes / 1024, end.privateBytes / 1024, highest.privateBytes / 1024,
-                        baseline->atSeconds);
+            std::printf(
+                "%-20ls handles %lu/%lu/%lu (highest %lu)  GDI %lu/%lu/%lu  USER %lu/%lu/%lu  "
+                "windows %lu/%lu/%lu  private KB %llu/%llu/%llu (highest %llu)   [start/at %.0f s/end]\n",
+                kPrograms[i], first.handles, base.handles, end.handles, highest.handles, first.gdiObjects,
+                base.gdiObjects, end.gdiObjects, first.userObjects, base.userObjects, end.userObjects,
+                first.windows, base.windows, end.windows, first.privateBytes / 1024, base.privateBytes / 1024,
+                end.privateBytes / 1024, highest.privateBytes / 1024, baseline->atSeconds);
             EXPECT_GT(base.handles, 0u) << narrow(kPrograms[i]) << ": no handle count";
             EXPECT_GT(base.privateBytes, 0u) << narrow(kPrograms[i]) << ": no private memory";
             EXPECT_LE(highest.windows, base.windows + kTolerance.windows) << narrow(kPrograms[i]);
             EXPECT_LE(highest.handles, base.handles + kTolerance.handles) << narrow(kPrograms[i]);
             EXPECT_LE(highest.gdiObjects, base.gdiObjects + kTolerance.gdiObjects) << narrow(kPrograms[i]);
             EXPECT_LE(highest.userObjects, base.userObjects + kTolerance.userObjects) << narrow(kPrograms[i]);
-            EXPECT_LE(highest.privateBytes, base.privateBytes + kTolerance.privateBytes) << narrow(kPrograms[i]);
+            EXPECT_LE(highest.privateBytes, base.privateBytes + kTolerance.privateBytes)
+                << narrow(kPrograms[i]);
         }
         for (const auto& sample : samples)
-            EXPECT_TRUE(sample.complete) << "at " << sample.atSeconds << " s a program was missing or doubled";
-        long fewest = flicks.empty() ? 0 : flicks.front(), most = fewest;
-        int outside = 0;
-        for (long n : flicks) {
-            fewest = std::min(fewest, n), most = std::max(most, n);
-            if (std::labs(n - *want) > *want / 10) ++outside;
+            EXPECT_TRUE(sample.complete)
+                << "at " << sample.atSeconds << " s a program was missing or doubled";
+        // A flick whose reports the loaded machine held up on their way into the engine (they arrive
+        // together) launches another run than the trace's: kiv-sim's figure is for the flick as played. Such
+        // a flick is counted and shown, and its notches must still all reach Notepad, but its count is not
+        // held against kiv-sim's.
+        const double launch = std::wcstod(environment(L"KIV_SIM_LAUNCH").c_str(), nullptr);
+        ASSERT_GT(launch, 0.0) << "KIV_SIM_LAUNCH is not set";
+        long fewest = 0, most = 0;
+        int heldUp = 0, outside = 0, lost = 0, notOneRun = 0;
+        for (std::size_t i = 0; i < flicks.size(); ++i) {
+            const Flick& f = flicks[i];
+            if (f.runs != 1) {
+                ++notOneRun;
+                continue;
+            }
+            if (f.counted != f.notches) ++lost;
+            if (std::abs(f.velocity - launch) > 0.01 * launch) {
+                ++heldUp;
+                continue;
+            }
+            fewest = fewest == 0 ? f.counted : std::min(fewest, f.counted);
+            most = std::max(most, f.counted);
+            if (std::labs(f.counted - *want) > *want / 10) {
+                ++outside;
+                std::printf("flick %zu: %ld notches in Notepad, launch velocity %.3f\n", i + 1, f.counted,
+                            f.velocity);
+            }
         }
-        std::printf("flicks: %zu, notches %ld..%ld, kiv-sim gives %ld; %d outside 10%%\n", flicks.size(), fewest,
-                    most, *want, outside);
-        EXPECT_EQ(outside, 0) << "flicks whose notches were not within 10% of kiv-sim's";
+        std::printf(
+            "flicks: %zu; as played %zu, their notches %ld..%ld, kiv-sim gives %ld, %d outside 10%%; "
+            "held up on the way %d; not one run %d; notches lost on the way to Notepad %d\n",
+            flicks.size(), flicks.size() - static_cast<std::size_t>(heldUp + notOneRun), fewest, most, *want,
+            outside, heldUp, notOneRun, lost);
+        EXPECT_EQ(outside, 0) << "flicks as played whose notches were not within 10% of kiv-sim's";
+        EXPECT_EQ(notOneRun, 0) << "flicks that started no run or more than one";
+        EXPECT_EQ(lost, 0) << "flicks whose notches did not all reach Notepad";
+        EXPECT_GT(flicks.size(), static_cast<std::size_t>(2 * heldUp)) << "most flicks were held up";
         for (const auto& code : launches) EXPECT_EQ(code, 0u) << "KivStart.exe run again";
 
         // After the churn: a last set of values, and the panel and the engine show it.

@@ -67,7 +67,8 @@ std::optional<ProcessFootprint> footprintOf(DWORD pid) {
     footprint.userObjects = GetGuiResources(process.get(), GR_USEROBJECTS);
     PROCESS_MEMORY_COUNTERS_EX memory{};
     memory.cb = sizeof memory;
-    if (!GetProcessMemoryInfo(process.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
+    if (!GetProcessMemoryInfo(process.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                              sizeof memory))
         return std::nullopt;
     footprint.privateBytes = memory.PrivateUsage != 0 ? memory.PrivateUsage : memory.PagefileUsage;
     WindowCount windows{pid, 0};
