@@ -29,7 +29,8 @@ std::vector<DWORD> processesNamed(const std::wstring& name) {
     kiv::win::unique_handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry))
         if (_wcsicmp(entry.szExeFile, name.c_str()) == 0) pids.push_back(entry.th32ProcessID);
     return pids;
 }
@@ -68,11 +69,12 @@ std::optional<std::uint64_t> startTicks(DWORD pid) {
 }
 
 int usage(const char* problem) {
-    std::fprintf(stderr,
-                 "KivFootprint: %s\nusage: KivFootprint [--wait-ready SECONDS] PROGRAM.exe ...\n"
-                 "  one line per program: pid, handles, GDI and USER objects, windows, private memory\n"
-                 "  --wait-ready SECONDS   first wait until each runs once with a window; adds when it was ready\n",
-                 problem);
+    std::fprintf(
+        stderr,
+        "KivFootprint: %s\nusage: KivFootprint [--wait-ready SECONDS] PROGRAM.exe ...\n"
+        "  one line per program: pid, handles, GDI and USER objects, windows, private memory\n"
+        "  --wait-ready SECONDS   first wait until each runs once with a window; adds when it was ready\n",
+        problem);
     return 2;
 }
 
@@ -90,7 +92,8 @@ int wmain(int argc, wchar_t** argv) {
             if (*end != L'\0' || seconds < 1 || seconds > 3600)
                 return usage("--wait-ready takes a whole number of seconds from 1 to 3600");
             waitSeconds = seconds;
-        } else if (word.size() > 4 && _wcsicmp(word.c_str() + word.size() - 4, L".exe") == 0 && word[0] != L'-') {
+        } else if (word.size() > 4 && _wcsicmp(word.c_str() + word.size() - 4, L".exe") == 0 &&
+                   word[0] != L'-') {
             programs.push_back(word);
         } else {
             return usage("an argument is neither --wait-ready nor a program's file name (NAME.exe)");
@@ -117,7 +120,8 @@ int wmain(int argc, wchar_t** argv) {
         }
         if (ready < programs.size()) {
             for (std::size_t i = 0; i < programs.size(); ++i)
-                if (!readyAt[i]) std::fprintf(stderr, "KivFootprint: %ls showed no window in time\n", programs[i].c_str());
+                if (!readyAt[i])
+                    std::fprintf(stderr, "KivFootprint: %ls showed no window in time\n", programs[i].c_str());
             return 1;
         }
     }
@@ -126,7 +130,8 @@ int wmain(int argc, wchar_t** argv) {
         if (!pids[i]) {
             const auto found = processesNamed(programs[i]);
             if (found.size() != 1) {
-                std::fprintf(stderr, "KivFootprint: %zu processes of %ls\n", found.size(), programs[i].c_str());
+                std::fprintf(stderr, "KivFootprint: %zu processes of %ls\n", found.size(),
+                             programs[i].c_str());
                 return 1;
             }
             pids[i] = found.front();
@@ -141,8 +146,9 @@ int wmain(int argc, wchar_t** argv) {
             std::fprintf(stderr, "KivFootprint: %ls could not be read\n", programs[i].c_str());
             return 1;
         }
-        std::printf("%ls pid=%lu handles=%lu gdi=%lu user=%lu windows=%lu private_kb=%llu", programs[i].c_str(),
-                    pids[i], footprint->handles, footprint->gdiObjects, footprint->userObjects, footprint->windows,
+        std::printf("%ls pid=%lu handles=%lu gdi=%lu user=%lu windows=%lu private_kb=%llu",
+                    programs[i].c_str(), pids[i], footprint->handles, footprint->gdiObjects,
+                    footprint->userObjects, footprint->windows,
                     static_cast<unsigned long long>(footprint->privateBytes / 1024));
         if (waitSeconds && firstStart) {
             const std::uint64_t ms = readyAt[i] > *firstStart ? (readyAt[i] - *firstStart) / 10000 : 0;
