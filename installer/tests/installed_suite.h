@@ -363,7 +363,11 @@ class NotepadText {
     explicit NotepadText(long lines) {
         path_ = tempFolder() + L"\\kiv-test-lines-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
         std::string text;
-        for (long line = 1; line <= lines; ++line) text += "line " + std::to_string(line) + "\r\n";
+        for (long line = 1; line <= lines; ++line) {
+            text += "line ";
+            text += std::to_string(line);
+            text += "\r\n";
+        }
         {
             kiv::win::unique_handle file(
                 CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
@@ -375,7 +379,10 @@ class NotepadText {
             }
         }
         keyWasThere_ = keyExists(kNotepadKey);
-        notepad_ = ChildProcess::start("C:\\windows\\notepad.exe", std::string(1, '"') + narrow(path_) + '"');
+        std::string quoted = narrow(path_);
+        quoted.insert(quoted.begin(), '"');
+        quoted.push_back('"');
+        notepad_ = ChildProcess::start("C:\\windows\\notepad.exe", quoted);
         if (!notepad_ || !waitUntil([&] {
                 window_ = windowOfProcess(notepad_.pid(), L"Notepad");
                 edit_ = window_ ? FindWindowExW(window_, nullptr, L"Edit", nullptr) : nullptr;
