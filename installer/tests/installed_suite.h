@@ -52,7 +52,8 @@ inline constexpr SuiteWindow kSuite[] = {
     {L"KivScroll.exe", L"ORVA_MOU_WHEELSCROLL", L"ORVA_MOU_QSC4E31"},
     {L"KivResume.exe", L"conStandyByPWR", L"conStandyByPWR"},
 };
-// What the installation folder holds: the product and the uninstaller.
+// What the installation folder holds: the product, the test installers' helpers (the replay build; the
+// stand-in library under the product's Nelvix.dll) and the uninstaller.
 inline const std::set<std::wstring> kInstalledFiles = {
     L"KivExclude.exe", L"KivPanel.exe",  L"KivResume.exe",    L"KivScroll.exe", L"KivScrollReplay.exe",
     L"KivStart.exe",   L"KivTilt.exe",   L"LICENSE.txt",      L"Nelvix.dll",    L"nelvix-list.exe",
