@@ -66,11 +66,12 @@ TEST(Show, TheInstalledSuiteFromTheTrayIconToAFlickInNotepad) {
         waitUntil([&] { return notepad.firstLine() >= notches * lines; }, 10s);
         waitUntil([] { return false; }, 300ms);
         const long counted = notepad.firstLine() / lines;
-        std::printf("== a fast flick down into the engine (its replay build) over Notepad, Speed %lu:\n"
-                    "  Notepad scrolled %ld lines, %ld notches; the engine delivered %lld; kiv-sim gives %ld "
-                    "(%+.1f%%)\n",
-                    speed, notepad.firstLine(), counted, static_cast<long long>(notches), *want,
-                    100.0 * static_cast<double>(counted - *want) / static_cast<double>(*want));
+        std::printf(
+            "== a fast flick down into the engine (its replay build) over Notepad, Speed %lu:\n"
+            "  Notepad scrolled %ld lines, %ld notches; the engine delivered %lld; kiv-sim gives %ld "
+            "(%+.1f%%)\n",
+            speed, notepad.firstLine(), counted, static_cast<long long>(notches), *want,
+            100.0 * static_cast<double>(counted - *want) / static_cast<double>(*want));
         save(windowOfProcess(notepad.pid(), L"Notepad"), L"installed-Notepad-after-the-flick.png");
         EXPECT_EQ(engine.end(), 0u);
     }
