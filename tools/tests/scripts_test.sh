@@ -30,7 +30,7 @@ expect_help "$kiv"
 expect 0 "./kiv help" "$kiv" help
 for args in "" "bogus" "--bogus" "format --check" "format check extra" "format x" "build bogus" "build native x" \
     "test x" "run --keep" "bench 1" "deps now" "-n" "-n bogus" "fuzz abc" "fuzz 0" "fuzz -5" "fuzz 10 20" \
-    "fuzz 9999999" "$escape"; do
+    "fuzz 9999999" "soak 0" "soak 1441" "soak 2.5" "soak 007" "soak -1" "soak abc" "soak 5 10" "$escape"; do
     # shellcheck disable=SC2086
     expect_usage_error "$kiv" $args
 done
@@ -53,6 +53,13 @@ expect 0 "./kiv -n format check" "$kiv" -n format check
 expect 0 "./kiv -n fuzz" "$kiv" -n fuzz
 expect 0 "./kiv -n fuzz 60" "$kiv" -n fuzz 60
 expect_in "./kiv -n fuzz 60 says what it would run" "$out" "would run: fuzz 60"
+expect 0 "./kiv -n soak" "$kiv" -n soak
+expect_in "./kiv -n soak runs 60 minutes" "$out" "  Wine: the installed suite under churn for 60 minutes"
+expect 0 "./kiv -n soak 1440" "$kiv" -n soak 1440
+expect_in "./kiv -n soak 1440 runs 1440 minutes" "$out" "churn for 1440 minutes"
+expect 0 "./kiv -n soak 1" "$kiv" -n soak 1
+expect 0 "./kiv -n test" "$kiv" -n test
+expect_in "./kiv -n test soaks for 2 minutes" "$out" "  Wine: the installed suite under churn for 2 minutes"
 
 # ./kiv format with a word it does not know must not reformat: a copy of the project's scripts in a
 # repository of its own, with one badly formatted file.
@@ -237,6 +244,11 @@ expect_in "the installer's missing file" "$err" "-Nelvix.dll"
 
 expect_help "$root/tools/install-test"
 expect_usage_error "$root/tools/install-test" --bogus
+expect_help "$root/tools/soak"
+for args in --bogus 0 1441 2.5 abc "5 10"; do
+    # shellcheck disable=SC2086
+    expect_usage_error "$root/tools/soak" $args
+done
 
 # The Wine harness. kiv_wine_up refuses a prefix that another run holds, without starting anything.
 prefix="$expect_dir/wineprefix"

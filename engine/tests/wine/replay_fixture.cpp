@@ -63,13 +63,17 @@ bool ReplaySetting::start(std::uint32_t enabled, std::uint32_t threshold, std::u
             return driverWindow_ && replayLog_.open(name);
         }))
         return false;
+    return waitForSettingsWatcher(driverWindow_);
+}
+
+bool waitForSettingsWatcher(HWND driverWindow) {
     // The engine is ready once its settings watcher follows the key, the last step of its start: a change
     // written before would go unseen. A subkey is made and removed again (a change that leaves the values
     // alone; writing a value unchanged signals nothing) until a pass of the watcher shows.
     const std::string probe = std::string(kSettingsKey) + "\\KivTestsProbe";
     int polls = 0;
     return waitUntil([&] {
-        if (query(kQuerySettingsPasses).value_or(0) > 0) return true;
+        if (queryDriver(driverWindow, kQuerySettingsPasses).value_or(0) > 0) return true;
         if (polls++ % 20 == 0) {
             win::registry::createKey(HKEY_CURRENT_USER, probe.c_str(), KEY_READ);
             RegDeleteTreeA(HKEY_CURRENT_USER, probe.c_str());
@@ -136,17 +140,25 @@ bool ReplaySetting::releaseEngine() {
 }
 
 bool ReplaySetting::play(const std::vector<TraceEntry>& trace) {
+    return playTrace(driverWindow_, trace);
+}
+
+std::optional<LRESULT> ReplaySetting::query(Query what) {
+    return queryDriver(driverWindow_, what);
+}
+
+bool playTrace(HWND driverWindow, const std::vector<TraceEntry>& trace) {
     COPYDATASTRUCT data{kTraceCopyData, static_cast<DWORD>(trace.size() * sizeof(TraceEntry)),
                         const_cast<TraceEntry*>(trace.data())};
     DWORD_PTR result = 0;
-    return SendMessageTimeoutA(driverWindow_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+    return SendMessageTimeoutA(driverWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
                                SMTO_ABORTIFHUNG, 5000, &result) &&
            result == TRUE;
 }
 
-std::optional<LRESULT> ReplaySetting::query(Query what) {
+std::optional<LRESULT> queryDriver(HWND driverWindow, Query what) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(driverWindow_, kQueryMessage, what, 0, SMTO_ABORTIFHUNG, 5000, &result))
+    if (!SendMessageTimeoutA(driverWindow, kQueryMessage, what, 0, SMTO_ABORTIFHUNG, 5000, &result))
         return std::nullopt;
     return static_cast<LRESULT>(result);
 }

@@ -41,6 +41,14 @@ class ExactBeatRun final : public RunContext {
     double speedFactor_;
 };
 
+// The replay driver's engine window, for a driver started elsewhere (such as an installed one).
+// Waits until the engine's settings watcher follows the key, the last step of its start; false when it does
+// not in time.
+bool waitForSettingsWatcher(HWND driverWindow);
+// Plays a trace into the driver; false when it did not take it.
+bool playTrace(HWND driverWindow, const std::vector<replay::TraceEntry>& trace);
+std::optional<LRESULT> queryDriver(HWND driverWindow, replay::Query what);
+
 class ReplaySetting {
   public:
     // Starts both programs with the given settings in the real settings key; false when either failed.

@@ -83,7 +83,7 @@ struct ReplayLog {
         std::int32_t notches;
     };
     static constexpr std::uint32_t kMaxEvaluations = 64;
-    static constexpr std::uint32_t kMaxRuns = 64;
+    static constexpr std::uint32_t kMaxRuns = 4096;  // an hour's soak, a flick every 2 s
     static constexpr std::uint32_t kMaxTicks = 16384;
     static constexpr std::uint32_t kMaxReports = 1024;
 

@@ -1,0 +1,333 @@
+// The installed suite under churn for KIV_SOAK_SECONDS (tools/soak): at the same time, 10 setting writes a
+// second; 100 device-ready, not-ready, power and session messages a second to the panel; a flick into the
+// engine's replay build every 2 s, over Wine's Notepad; KivStart.exe run again every minute. Every 5 s it
+// notes each program's handles, GDI and USER objects and private memory. It passes when those are flat after
+// the first minute (within kTolerance), the panel and the engine agree with the registry once the churn
+// stops, every flick scrolled Notepad by kiv-sim's notches within 10%, each program runs once at the end,
+// and the uninstall leaves nothing.
+//
+// tools/soak builds the test installer (the x86_64 build's product with the replay build and the stand-in
+// Nelvix.dll) and hands its path in KIV_SETUP_NEW and kiv-sim's figures in KIV_SIM_NOTCHES.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/device_profiles.h"
+#include "installed_suite.h"
+#include "win/registry.h"
+#include "win/testing/process_footprint.h"
+
+namespace {
+
+using namespace kiv::installer::testing;
+using kiv::win::testing::footprintOf;
+using kiv::win::testing::ProcessFootprint;
+using Clock = std::chrono::steady_clock;
+
+// The programs that keep running during the soak: the engine is its replay build.
+constexpr const wchar_t* kPrograms[] = {L"KivPanel.exe", L"KivTilt.exe", L"KivScrollReplay.exe",
+                                        L"KivResume.exe"};
+
+// How far a count may rise after the first minute and still be flat: a leak of one object per flick,
+// per setting write or per panel message, or of 4 KB per flick, passes none of these within a minute.
+constexpr ProcessFootprint kTolerance{8, 4, 4, 2, 1024 * 1024};
+
+constexpr DWORD kSpeed = 3;  // the churn's Speed and Stop: kiv-sim's figure for the flicks
+constexpr DWORD kStop = 4;
+
+struct Sample {
+    double atSeconds;
+    ProcessFootprint footprint[std::size(kPrograms)];
+    bool complete;  // every program had exactly one process and its counts were read
+};
+
+Sample takeSample(double atSeconds) {
+    Sample sample{atSeconds, {}, true};
+    for (std::size_t i = 0; i < std::size(kPrograms); ++i) {
+        const auto pids = processesNamed(kPrograms[i]);
+        const auto footprint = pids.size() == 1 ? footprintOf(pids.front()) : std::nullopt;
+        if (footprint)
+            sample.footprint[i] = *footprint;
+        else
+            sample.complete = false;
+    }
+    return sample;
+}
+
+// One flick: the notches counted in Notepad's lines, and the run it started as the engine logged it.
+struct Flick {
+    long counted = -1;
+    int runs = 0;
+    std::int64_t notches = -1;
+    double velocity = 0;
+};
+
+void writeSetting(HKEY key, const wchar_t* name, DWORD value) {
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+// Runs body every period (catching up when it fell behind) until stop is set; how many times it ran.
+template <typename Body>
+std::uint64_t atRate(std::chrono::microseconds period, const std::atomic<bool>& stop, Body body) {
+    const auto start = Clock::now();
+    std::uint64_t done = 0;
+    while (!stop.load()) {
+        const auto due = static_cast<std::uint64_t>((Clock::now() - start) / period) + 1;
+        while (done < due && !stop.load()) body(done++);
+        Sleep(2);  // pacing of the load, not a wait for a result
+    }
+    return done;
+}
+
+TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
+    const std::wstring secondsText = environment(L"KIV_SOAK_SECONDS");
+    const long seconds = std::wcstol(secondsText.c_str(), nullptr, 10);
+    ASSERT_GT(seconds, 0) << "KIV_SOAK_SECONDS is not set";
+    ASSERT_FALSE(setupNew().empty()) << "KIV_SETUP_NEW is not set";
+    const auto want = simulatedNotches(kSpeed);
+    ASSERT_TRUE(want) << "KIV_SIM_NOTCHES has no figure for Speed " << kSpeed;
+    const long lines = linesPerNotch();
+    ASSERT_GT(lines, 0);
+    ASSERT_TRUE(nothingOfTheSuiteRuns()) << "the prefix runs the suite before the test";
+    RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+    const auto registryBefore = registrySnapshot();
+    const auto filesBefore = fileSnapshot();
+
+    ASSERT_EQ(runToEnd(setupNew(), "/S", 120s), 0u);
+    ASSERT_TRUE(suiteRunning()) << "after the install";
+    const HWND panel = windowsOf(kSuite[0]).front();
+    PostMessageW(panel, 0x0600, 0, 0);  // the library's "ready"
+    ASSERT_TRUE(waitUntil([] { return readDword(kSettingsKey, L"Stop").has_value(); }))
+        << "the panel wrote no settings";
+    {
+        // Notepad from the middle of a text that no drift of the flicks, down and up in turn, reaches the
+        // end of.
+        NotepadText notepad(40000);
+        ASSERT_TRUE(notepad.ok());
+        SendMessageW(FindWindowExW(windowOfProcess(notepad.pid(), L"Notepad"), nullptr, L"Edit", nullptr),
+                     EM_LINESCROLL, 0, 20000);
+        ASSERT_TRUE(waitUntil([&] { return notepad.firstLine() > 10000; }));
+        InstalledReplayEngine engine;
+        ASSERT_TRUE(engine.ok());
+
+        std::atomic<bool> stop{false};
+        std::uint64_t writes = 0, messages = 0;
+        std::thread writer([&] {
+            auto key = kiv::win::registry::createKey(HKEY_CURRENT_USER, kSettingsKey, KEY_SET_VALUE);
+            writes = atRate(100ms, stop, [&](std::uint64_t n) {
+                // The threshold cycles (it decides only whether a flick starts a run; every flick here is
+                // well above its trigger), the others are written as they are.
+                writeSetting(key.get(), L"Threshold", static_cast<DWORD>(n % 8));
+                writeSetting(key.get(), L"Speed", kSpeed);
+                writeSetting(key.get(), L"Stop", kStop);
+                writeSetting(key.get(), L"Enabled", 1);
+            });
+        });
+        std::thread notifier([&] {
+            messages = atRate(10ms, stop, [&](std::uint64_t n) {
+                static constexpr struct {
+                    UINT msg;
+                    WPARAM wp;
+                } kEvents[] = {
+                    {0x0600, 0},                // ready
+                    {0x0700, 0},                // not ready
+                    {WM_POWERBROADCAST, 7},     // resume from suspend
+                    {WM_WTSSESSION_CHANGE, 7},  // session locked
+                    {WM_WTSSESSION_CHANGE, 8},  // unlocked
+                    {0x0600, 0},
+                };
+                const auto& e = kEvents[n % std::size(kEvents)];
+                PostMessageW(panel, e.msg, e.wp, 0);
+            });
+        });
+
+        std::vector<Sample> samples;
+        std::vector<Flick> flicks;
+        std::vector<std::optional<DWORD>> launches;
+        const auto start = Clock::now();
+        const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+        double nextSample = 0, nextFlick = 0, nextLaunch = 60;
+        bool up = false;
+        while (elapsed() < static_cast<double>(seconds)) {
+            if (elapsed() >= nextSample) {
+                samples.push_back(takeSample(elapsed()));
+                nextSample += 5;
+            }
+            if (elapsed() >= nextLaunch) {
+                launches.push_back(runToEnd(narrow(installFolder() + L"\\KivStart.exe"), "", 30s));
+                nextLaunch += 60;
+            }
+            if (elapsed() >= nextFlick) {
+                nextFlick += 2;
+                const std::uint32_t started = engine.log().runsStarted.load();
+                const std::uint32_t ended = engine.log().runsEnded.load();
+                const long before = notepad.firstLine();
+                Flick flick;
+                if (engine.flick(up)) {
+                    up = !up;
+                    // The run ends after about a second; its notches reach Notepad after that: the count is
+                    // taken once Notepad's first line has not moved for 200 ms. A flick that comes late for
+                    // that moves the next one on.
+                    waitUntil([&] { return engine.log().runsEnded.load() > ended; }, 5s);
+                    long last = notepad.firstLine();
+                    auto stableSince = Clock::now();
+                    waitUntil(
+                        [&] {
+                            const long now = notepad.firstLine();
+                            if (now != last) last = now, stableSince = Clock::now();
+                            return Clock::now() - stableSince > 200ms;
+                        },
+                        5s);
+                    flick.counted = std::labs(notepad.firstLine() - before) / lines;
+                    const std::uint32_t runs = engine.log().runsStarted.load() - started;
+                    if (runs == 1 && started < ReplayLog::kMaxRuns) {
+                        flick.runs = 1;
+                        flick.notches = engine.log().run[started].notches;
+                        flick.velocity = engine.log().run[started].velocity;
+                    } else {
+                        flick.runs = static_cast<int>(runs);
+                    }
+                }
+                flicks.push_back(flick);
+                nextFlick = std::max(nextFlick, elapsed());
+            }
+            waitUntil([] { return false; }, 20ms);
+        }
+        stop = true;
+        writer.join();
+        notifier.join();
+        samples.push_back(takeSample(elapsed()));
+
+        // The figures.
+        std::printf("soak of %ld s: %llu setting writes, %llu panel messages, %zu flicks, %zu launches\n",
+                    seconds, static_cast<unsigned long long>(writes),
+                    static_cast<unsigned long long>(messages), flicks.size(), launches.size());
+        const double baselineAt = std::min(60.0, static_cast<double>(seconds) / 2);
+        const Sample* baseline = nullptr;
+        for (const auto& sample : samples)
+            if (!baseline && sample.atSeconds >= baselineAt) baseline = &sample;
+        ASSERT_NE(baseline, nullptr);
+        for (std::size_t i = 0; i < std::size(kPrograms); ++i) {
+            ProcessFootprint highest = baseline->footprint[i];
+            for (const auto& sample : samples) {
+                if (&sample < baseline) continue;
+                const auto& f = sample.footprint[i];
+                highest = {std::max(highest.handles, f.handles), std::max(highest.gdiObjects, f.gdiObjects),
+                           std::max(highest.userObjects, f.userObjects), std::max(highest.windows, f.windows),
+                           std::max(highest.privateBytes, f.privateBytes)};
+            }
+            const auto& first = samples.front().footprint[i];
+            const auto& base = baseline->footprint[i];
+            const auto& end = samples.back().footprint[i];
+            std::printf(
+                "%-20ls handles %lu/%lu/%lu (highest %lu)  GDI %lu/%lu/%lu  USER %lu/%lu/%lu  "
+                "windows %lu/%lu/%lu  private KB %llu/%llu/%llu (highest %llu)   [start/at %.0f s/end]\n",
+                kPrograms[i], first.handles, base.handles, end.handles, highest.handles, first.gdiObjects,
+                base.gdiObjects, end.gdiObjects, first.userObjects, base.userObjects, end.userObjects,
+                first.windows, base.windows, end.windows, first.privateBytes / 1024, base.privateBytes / 1024,
+                end.privateBytes / 1024, highest.privateBytes / 1024, baseline->atSeconds);
+            EXPECT_GT(base.handles, 0u) << narrow(kPrograms[i]) << ": no handle count";
+            EXPECT_GT(base.privateBytes, 0u) << narrow(kPrograms[i]) << ": no private memory";
+            EXPECT_LE(highest.windows, base.windows + kTolerance.windows) << narrow(kPrograms[i]);
+            EXPECT_LE(highest.handles, base.handles + kTolerance.handles) << narrow(kPrograms[i]);
+            EXPECT_LE(highest.gdiObjects, base.gdiObjects + kTolerance.gdiObjects) << narrow(kPrograms[i]);
+            EXPECT_LE(highest.userObjects, base.userObjects + kTolerance.userObjects) << narrow(kPrograms[i]);
+            EXPECT_LE(highest.privateBytes, base.privateBytes + kTolerance.privateBytes)
+                << narrow(kPrograms[i]);
+        }
+        for (const auto& sample : samples)
+            EXPECT_TRUE(sample.complete)
+                << "at " << sample.atSeconds << " s a program was missing or doubled";
+        // A flick whose reports the loaded machine held up on their way into the engine (they arrive
+        // together) launches another run than the trace's: kiv-sim's figure is for the flick as played. Such
+        // a flick is counted and shown, and its notches must still all reach Notepad, but its count is not
+        // held against kiv-sim's.
+        const double launch = std::wcstod(environment(L"KIV_SIM_LAUNCH").c_str(), nullptr);
+        ASSERT_GT(launch, 0.0) << "KIV_SIM_LAUNCH is not set";
+        long fewest = 0, most = 0;
+        int heldUp = 0, outside = 0, lost = 0, notOneRun = 0;
+        for (std::size_t i = 0; i < flicks.size(); ++i) {
+            const Flick& f = flicks[i];
+            if (f.runs != 1) {
+                ++notOneRun;
+                continue;
+            }
+            if (f.counted != f.notches) ++lost;
+            if (std::abs(f.velocity - launch) > 0.01 * launch) {
+                ++heldUp;
+                continue;
+            }
+            fewest = fewest == 0 ? f.counted : std::min(fewest, f.counted);
+            most = std::max(most, f.counted);
+            if (std::labs(f.counted - *want) > *want / 10) {
+                ++outside;
+                std::printf("flick %zu: %ld notches in Notepad, launch velocity %.3f\n", i + 1, f.counted,
+                            f.velocity);
+            }
+        }
+        std::printf(
+            "flicks: %zu; as played %zu, their notches %ld..%ld, kiv-sim gives %ld, %d outside 10%%; "
+            "held up on the way %d; not one run %d; notches lost on the way to Notepad %d\n",
+            flicks.size(), flicks.size() - static_cast<std::size_t>(heldUp + notOneRun), fewest, most, *want,
+            outside, heldUp, notOneRun, lost);
+        EXPECT_EQ(outside, 0) << "flicks as played whose notches were not within 10% of kiv-sim's";
+        EXPECT_EQ(notOneRun, 0) << "flicks that started no run or more than one";
+        EXPECT_EQ(lost, 0) << "flicks whose notches did not all reach Notepad";
+        EXPECT_GT(flicks.size(), static_cast<std::size_t>(2 * heldUp)) << "most flicks were held up";
+        for (const auto& code : launches) EXPECT_EQ(code, 0u) << "KivStart.exe run again";
+
+        // After the churn: a last set of values, and the panel and the engine show it.
+        writeSettings(1, 5, 2, 6);
+        PostMessageW(panel, 0x0600, 0, 0);  // the settings load a second after the last ready report
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const auto position = [&](int id) {
+                    return SendMessageW(GetDlgItem(panel, id), TBM_GETPOS, 0, 0);
+                };
+                return position(15) == 5 && position(20) == 2 && position(26) == 6;
+            },
+            10s))
+            << "the panel's sliders do not show the registry's values";
+        EXPECT_TRUE(waitUntil([&] {
+            return engine.query(kiv::engine::replay::kQueryStop) == 6 &&
+                   engine.query(kiv::engine::replay::kQueryEnabled) == 1 &&
+                   engine.query(kiv::engine::replay::kQuerySpeedFactor1000) ==
+                       static_cast<LRESULT>(
+                           kiv::engine::speedFactorFor(2, kiv::engine::supportedMouseProfile().coefficients) *
+                           1000.0);
+        })) << "the engine does not follow the registry";
+
+        // One of each at the end, KivStart ended.
+        for (const wchar_t* program : kPrograms)
+            EXPECT_EQ(processesNamed(program).size(), 1u) << narrow(program);
+        EXPECT_TRUE(processesNamed(L"KivScroll.exe").empty());
+        EXPECT_TRUE(processesNamed(L"KivStart.exe").empty());
+        EXPECT_EQ(windowsOf(kSuite[0]).size(), 1u);
+        EXPECT_EQ(windowsOf(kSuite[2]).size(), 1u);
+        // The uninstaller ends the replay build as it ends the engine: by the engine's window.
+    }
+
+    {
+        Uninstaller uninstaller;
+        ASSERT_TRUE(uninstaller.copied());
+        ASSERT_EQ(uninstaller.run("/S /PURGE"), 0u);
+    }
+    EXPECT_TRUE(waitUntil(
+        [] { return nothingOfTheSuiteRuns() && processesNamed(L"KivScrollReplay.exe").empty(); }, 5s));
+    RegDeleteTreeW(HKEY_CURRENT_USER, kStandInKey);  // the stand-in library's record, not the suite's
+    EXPECT_EQ(difference(registryBefore, registrySnapshot()), "");
+    EXPECT_EQ(difference(filesBefore, fileSnapshot()), "");
+}
+
+}  // namespace
