@@ -210,9 +210,10 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
         samples.push_back(takeSample(elapsed()));
 
         // The figures.
-        std::printf("soak of %ld s: %llu setting writes, %llu panel messages, %zu flicks, %zu launches\n",
-                    seconds, static_cast<unsigned long long>(writes),
-                    static_cast<unsigned long long>(messages), flicks.size(), launches.size());
+        std::printf(
+            "soak of %ld s: %llu setting writes, %llu panel messages, %zu flicks, %zu %s of KivStart.exe\n",
+            seconds, static_cast<unsigned long long>(writes), static_cast<unsigned long long>(messages),
+            flicks.size(), launches.size(), launches.size() == 1 ? "launch" : "launches");
         const double baselineAt = std::min(60.0, static_cast<double>(seconds) / 2);
         const Sample* baseline = nullptr;
         for (const auto& sample : samples)
