@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +24,7 @@
 #include "engine/tests/wine/replay_fixture.h"
 #include "win/handles.h"
 #include "win/testing/child_process.h"
+#include "win/testing/process_footprint.h"
 #include "win/testing/stand_in_window.h"
 #include "win/testing/wait.h"
 #include "win/testing/x_input.h"
@@ -36,6 +36,7 @@ using kiv::engine::replay::ReplayLog;
 using kiv::engine::replay::SharedRecord;
 using kiv::win::testing::ChildProcess;
 using kiv::win::testing::clickAt;
+using kiv::win::testing::processesNamed;
 using kiv::win::testing::runToEnd;
 using kiv::win::testing::StandInWindow;
 using kiv::win::testing::waitUntil;
@@ -241,18 +242,6 @@ inline std::wstring imageOf(DWORD pid) {
     DWORD size = MAX_PATH;
     if (!process || !QueryFullProcessImageNameW(process.get(), 0, path, &size)) return {};
     return std::wstring(path, size);
-}
-
-// The processes whose program file has the name (any folder).
-inline std::vector<DWORD> processesNamed(const wchar_t* name) {
-    std::vector<DWORD> pids;
-    kiv::win::unique_handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-         more = Process32NextW(snapshot.get(), &entry))
-        if (_wcsicmp(entry.szExeFile, name) == 0) pids.push_back(entry.th32ProcessID);
-    return pids;
 }
 
 // The process of each program of the suite once every one runs exactly once, from the installation folder,

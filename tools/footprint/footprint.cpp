@@ -10,8 +10,6 @@
 // program did not run once (or, waiting, showed no window in time); 2 for a malformed command line.
 #include <windows.h>
 
-#include <tlhelp32.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
@@ -23,17 +21,6 @@
 #include "win/testing/process_footprint.h"
 
 namespace {
-
-std::vector<DWORD> processesNamed(const std::wstring& name) {
-    std::vector<DWORD> pids;
-    kiv::win::unique_handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-         more = Process32NextW(snapshot.get(), &entry))
-        if (_wcsicmp(entry.szExeFile, name.c_str()) == 0) pids.push_back(entry.th32ProcessID);
-    return pids;
-}
 
 struct TopLevelSearch {
     DWORD pid;
@@ -109,7 +96,7 @@ int wmain(int argc, wchar_t** argv) {
         while (ready < programs.size() && GetTickCount64() < deadline) {
             for (std::size_t i = 0; i < programs.size(); ++i) {
                 if (readyAt[i]) continue;
-                const auto found = processesNamed(programs[i]);
+                const auto found = kiv::win::testing::processesNamed(programs[i].c_str());
                 if (found.size() == 1 && hasWindow(found.front())) {
                     pids[i] = found.front();
                     readyAt[i] = nowTicks();
@@ -128,7 +115,7 @@ int wmain(int argc, wchar_t** argv) {
     std::optional<std::uint64_t> firstStart;
     for (std::size_t i = 0; i < programs.size(); ++i) {
         if (!pids[i]) {
-            const auto found = processesNamed(programs[i]);
+            const auto found = kiv::win::testing::processesNamed(programs[i].c_str());
             if (found.size() != 1) {
                 std::fprintf(stderr, "KivFootprint: %zu processes of %ls\n", found.size(),
                              programs[i].c_str());

@@ -1,6 +1,7 @@
 #include "process_footprint.h"
 
 #include <psapi.h>
+#include <tlhelp32.h>
 #include <winternl.h>
 
 #include <algorithm>
@@ -77,6 +78,17 @@ std::optional<ProcessFootprint> footprintOf(DWORD pid) {
     DWORD exitCode = 0;
     if (!GetExitCodeProcess(process.get(), &exitCode) || exitCode != STILL_ACTIVE) return std::nullopt;
     return footprint;
+}
+
+std::vector<DWORD> processesNamed(const wchar_t* name) {
+    std::vector<DWORD> pids;
+    unique_handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry))
+        if (_wcsicmp(entry.szExeFile, name) == 0) pids.push_back(entry.th32ProcessID);
+    return pids;
 }
 
 }  // namespace kiv::win::testing

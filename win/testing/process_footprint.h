@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace kiv::win::testing {
 
@@ -25,5 +26,8 @@ struct ProcessFootprint {
 
 // Nothing when the process cannot be opened (it ended) or a count cannot be read.
 std::optional<ProcessFootprint> footprintOf(DWORD pid);
+
+// The processes whose program file has the name, in any folder, compared without regard to case.
+std::vector<DWORD> processesNamed(const wchar_t* name);
 
 }  // namespace kiv::win::testing
