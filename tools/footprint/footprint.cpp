@@ -22,26 +22,6 @@
 
 namespace {
 
-struct TopLevelSearch {
-    DWORD pid;
-    bool found;
-};
-
-BOOL CALLBACK findTopLevel(HWND window, LPARAM searching) {
-    auto& s = *reinterpret_cast<TopLevelSearch*>(searching);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != s.pid) return TRUE;
-    s.found = true;
-    return FALSE;
-}
-
-bool hasWindow(DWORD pid) {
-    TopLevelSearch search{pid, false};
-    EnumWindows(findTopLevel, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 std::uint64_t nowTicks() {
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
@@ -97,7 +77,7 @@ int wmain(int argc, wchar_t** argv) {
             for (std::size_t i = 0; i < programs.size(); ++i) {
                 if (readyAt[i]) continue;
                 const auto found = kiv::win::testing::processesNamed(programs[i].c_str());
-                if (found.size() == 1 && hasWindow(found.front())) {
+                if (found.size() == 1 && kiv::win::testing::windowCountOf(found.front()) > 0) {
                     pids[i] = found.front();
                     readyAt[i] = nowTicks();
                     ++ready;

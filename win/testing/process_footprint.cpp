@@ -58,6 +58,12 @@ BOOL CALLBACK countTopLevel(HWND window, LPARAM counting) {
 
 }  // namespace
 
+DWORD windowCountOf(DWORD pid) {
+    WindowCount windows{pid, 0};
+    EnumWindows(countTopLevel, reinterpret_cast<LPARAM>(&windows));
+    return windows.count;
+}
+
 std::optional<ProcessFootprint> footprintOf(DWORD pid) {
     unique_handle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
     if (!process) return std::nullopt;
@@ -72,9 +78,7 @@ std::optional<ProcessFootprint> footprintOf(DWORD pid) {
                               sizeof memory))
         return std::nullopt;
     footprint.privateBytes = memory.PrivateUsage != 0 ? memory.PrivateUsage : memory.PagefileUsage;
-    WindowCount windows{pid, 0};
-    EnumWindows(countTopLevel, reinterpret_cast<LPARAM>(&windows));
-    footprint.windows = windows.count;
+    footprint.windows = windowCountOf(pid);
     DWORD exitCode = 0;
     if (!GetExitCodeProcess(process.get(), &exitCode) || exitCode != STILL_ACTIVE) return std::nullopt;
     return footprint;

@@ -27,6 +27,9 @@ struct ProcessFootprint {
 // Nothing when the process cannot be opened (it ended) or a count cannot be read.
 std::optional<ProcessFootprint> footprintOf(DWORD pid);
 
+// The windows of the process: its top-level windows and their children.
+DWORD windowCountOf(DWORD pid);
+
 // The processes whose program file has the name, in any folder, compared without regard to case.
 std::vector<DWORD> processesNamed(const wchar_t* name);
 
