@@ -58,12 +58,23 @@ COLORREF HelpPopup::background() const noexcept {
     return look_.popupBackground();
 }
 
-void HelpPopup::onDpiApplied() {
+void PopupArt::prepare(unsigned dpi) {
+    if (dpi == dpi_ && background_ && close_) return;
     const HMODULE module = GetModuleHandleW(nullptr);
-    background_ = loadPicture(module, PanelPicture::PopupBackground, dpi());
-    close_ = loadPicture(module, PanelPicture::PopupClose, dpi());
-    setControlPicture(kBackground, &background_);
-    setControlPicture(kClose, &close_);
+    background_ = loadPicture(module, PanelPicture::PopupBackground, dpi);
+    close_ = loadPicture(module, PanelPicture::PopupClose, dpi);
+    dpi_ = dpi;
+}
+
+void HelpPopup::usePictures() {
+    art_.prepare(dpi());
+    setControlPicture(kBackground, &art_.background());
+    setControlPicture(kClose, &art_.close());
+}
+
+void HelpPopup::onDpiApplied() {
+    // A hidden pop-up draws nothing: it takes its pictures when it is shown.
+    if (visible()) usePictures();
 }
 
 void HelpPopup::setDpi(unsigned newDpi) {
@@ -77,6 +88,7 @@ int HelpPopup::width() const noexcept {
 }
 
 void HelpPopup::showAt(Point topLeft) {
+    usePictures();
     SetWindowPos(hwnd(), HWND_TOPMOST, topLeft.x, topLeft.y, 0, 0, SWP_NOSIZE);
     ShowWindow(hwnd(), SW_SHOW);
 }

@@ -37,11 +37,12 @@ void runPanel(HINSTANCE instance) {
 
     SettingsWindow settings(look, errors);
     if (!settings.create()) return;
+    PopupArt popupArt;
     std::array<std::unique_ptr<HelpPopup>, kPopupCount> popups;
     std::array<HelpPopup*, kPopupCount> attached{};
     for (Popup popup : kPopups) {
         const auto i = static_cast<std::size_t>(popup);
-        popups[i] = std::make_unique<HelpPopup>(popup, look);
+        popups[i] = std::make_unique<HelpPopup>(popup, look, popupArt);
         if (popups[i]->create(settings.hwnd(), settings.dpi())) attached[i] = popups[i].get();
     }
     settings.attachPopups(attached);

@@ -176,21 +176,45 @@ TEST_P(ScreenshotTest, TheWindowAndAHelpPopupAreDrawnAtTheirSizes) {
                                 << rows;
     }
 
-    // The help pop-up of the start sensitivity.
-    clickAt(screenPoint(window_, 165 + 10, 94 + 10, dpi));
-    HWND popup = FindWindowW(L"TForm4", L"Form4");
-    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(popup) != FALSE; }));
-    waitUntil([] { return false; }, 500ms);
-    GetClientRect(popup, &client);
-    EXPECT_NEAR(client.right, MulDiv(621, static_cast<int>(dpi), 96), 1);
-    EXPECT_NEAR(client.bottom, MulDiv(56, static_cast<int>(dpi), 96), 1);
-    const Capture help = captureWindow(popup);
-    EXPECT_TRUE(savePng(help, folder / (L"KivPanel-help-" + suffix)));
-    EXPECT_GE(help.colours({0, 0, help.width / 2, help.height}), 2u) << "the pop-up shows no text";
-    EXPECT_GT(help.colours({help.width - MulDiv(26, static_cast<int>(dpi), 96), 0, help.width,
-                            MulDiv(20, static_cast<int>(dpi), 96)}),
-              2u)
-        << "no close button";
+    // Each help pop-up, opened by its icon in turn: drawn at its size, with its text and close button. The
+    // pop-ups take their pictures when first shown, from one set for all four.
+    struct HelpCase {
+        int iconTop;
+        const wchar_t* className;
+        const wchar_t* title;
+        const char* name;
+        SIZE client;
+    };
+    const HelpCase helps[] = {
+        {42, L"TForm3", L"Form3", "Form3", {409, 24}},
+        {94, L"TForm4", L"Form4", "Form4", {621, 56}},
+        {144, L"TForm5", L"Form5", "Form5", {475, 56}},
+        {195, L"TForm6", L"Form6", "Form6", {612, 58}},
+    };
+    for (const HelpCase& help : helps) {
+        SCOPED_TRACE(testing::Message() << "the pop-up " << help.name);
+        clickAt(screenPoint(window_, 165 + 10, help.iconTop + 10, dpi));
+        HWND popup = FindWindowW(help.className, help.title);
+        ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(popup) != FALSE; }));
+        waitUntil([] { return false; }, 500ms);
+        GetClientRect(popup, &client);
+        EXPECT_NEAR(client.right, MulDiv(help.client.cx, static_cast<int>(dpi), 96), 1);
+        EXPECT_NEAR(client.bottom, MulDiv(help.client.cy, static_cast<int>(dpi), 96), 1);
+        const Capture shown = captureWindow(popup);
+        if (help.iconTop == 94) {
+            EXPECT_TRUE(savePng(shown, folder / (L"KivPanel-help-" + suffix)));
+        }
+        EXPECT_GE(shown.colours({0, 0, shown.width / 2, shown.height}), 2u) << "the pop-up shows no text";
+        // The close button: a red square with a white cross, 27 x 27 at the pop-up's top right.
+        const int side = MulDiv(20, static_cast<int>(dpi), 96);
+        EXPECT_GE(shown.colours({shown.width - side, 0, shown.width, std::min(side, shown.height)}), 2u)
+            << "no close button";
+        POINT close{client.right - side / 2, side / 2};
+        ClientToScreen(popup, &close);
+        clickAt(close);
+        EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(popup) == FALSE; }))
+            << "the close button did nothing";
+    }
 
     // Switched off, the group greys: the reset button's arrow loses its warm colour with it.
     auto warmPixels = [&](const Capture& capture) {
