@@ -7,7 +7,8 @@
 // --wait-ready it first waits, up to SECONDS, until every program runs once with a top-level window, and
 // adds "ready_ms=N" to each line: when its first window was seen, counted from the start of the earliest of
 // the programs' processes; the last line is then "ready_ms=N" for the latest of them. Exit code 0; 1 when a
-// program did not run once (or, waiting, showed no window in time); 2 for a malformed command line.
+// program did not run once (or, waiting, showed no window in time); 2 for a malformed command line; 3 when
+// the output cannot be written.
 #include <windows.h>
 
 #include <cstdint>
@@ -125,5 +126,9 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("\n");
     }
     if (waitSeconds) std::printf("ready_ms=%llu\n", static_cast<unsigned long long>(latest));
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "KivFootprint: the output cannot be written\n");
+        return 3;
+    }
     return 0;
 }
