@@ -156,11 +156,15 @@ FunctionEnd
 !insertmacro KivEndProgramFunction "un."
 
 ; Every program of the suite that keeps running. KivStart ends by itself half a second after its starts.
+; KivExclude, the list of programs without high-speed scrolling, is ended too: its window's title follows
+; the user's language, so it is found by its class alone, and it holds nothing unsaved (each change is
+; written at once). It is not started again.
 !macro KivEndSuite UN
     !insertmacro KivEndProgram "${UN}" "TKivUSBOptdeck" "Optdeck" "KivPanel"
     !insertmacro KivEndProgram "${UN}" "ORVA_MOU_WHEELSCROLL" "ORVA_MOU_HW4E31" "KivTilt"
     !insertmacro KivEndProgram "${UN}" "ORVA_MOU_WHEELSCROLL" "ORVA_MOU_QSC4E31" "KivScroll"
     !insertmacro KivEndProgram "${UN}" "conStandyByPWR" "conStandyByPWR" "KivResume"
+    !insertmacro KivEndProgram "${UN}" "KivExclude" "" "KivExclude"
 !macroend
 
 ; One file of the product: written on install, removed on uninstall.

@@ -168,10 +168,16 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
     const auto beforeUpgrade = suiteRunning();
     ASSERT_TRUE(beforeUpgrade) << "after the flick";
 
-    // 4. The upgrade while the suite runs with the panel's tray icon shown: every program ends (the icon goes
-    //    with the panel) and starts again once, the entry has the new version, the settings stay as they
-    //    were.
-    ASSERT_EQ(runToEnd(setupNew(), "/S", 120s), 0u);
+    // 4. The upgrade while the suite runs with the panel's tray icon shown and the list of programs without
+    //    high-speed scrolling open: every program ends (the icon goes with the panel; the list keeps nothing
+    //    unsaved, it writes each change at once) and the suite starts again once, the entry has the new
+    //    version, the settings stay as they were.
+    ChildProcess editor = ChildProcess::start(narrow(folder + L"\\KivExclude.exe"), "");
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(waitUntil([] { return FindWindowW(L"KivExclude", nullptr) != nullptr; }))
+        << "KivExclude showed no window";
+    ASSERT_EQ(runToEnd(setupNew(), "/S", 120s), 0u) << narrow(setupLog());
+    EXPECT_EQ(editor.waitExit(1s), 0u) << "KivExclude still runs after the upgrade";
     const auto upgraded = suiteRunning();
     ASSERT_TRUE(upgraded) << "after the upgrade";
     for (const auto& program : kSuite)
