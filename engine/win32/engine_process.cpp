@@ -6,6 +6,7 @@
 
 #include "common/engine_start.h"
 #include "win/message_loop.h"
+#include "win/start_lock.h"
 
 namespace kiv::engine::win32 {
 
@@ -23,6 +24,7 @@ int runEngineProcess(std::string_view commandLine, const EngineTestHooks& hooks)
     auto* services = new (std::nothrow) EngineServices(hooks.observer, hooks.alsoServe);
     if (!services) return 0;
 
+    win::StartLock startLock(kEngineStartLock);
     const HWND running = FindWindowA(kEngineWindowClass, kEngineWindowTitle);
     switch (common::startActionFor(commandLine, running != nullptr)) {
         case common::StartAction::QuitRunningInstance:
@@ -41,6 +43,7 @@ int runEngineProcess(std::string_view commandLine, const EngineTestHooks& hooks)
         (hooks.makeWindow ? hooks.makeWindow : &makeEngineWindow)(*services);
     if (!window) return 0;
     window->create();
+    startLock.release();
     services->clock.start();
     window->registerRawInput();
     window->hide();

@@ -19,6 +19,8 @@ namespace kiv::engine::win32 {
 
 inline constexpr char kEngineWindowClass[] = "ORVA_MOU_WHEELSCROLL";
 inline constexpr char kEngineWindowTitle[] = "ORVA_MOU_QSC4E31";
+// Held by a start from its look for a running engine until its window exists.
+inline constexpr wchar_t kEngineStartLock[] = L"Local\\KivScroll.Start";
 inline constexpr int kEngineIconId = 109;
 
 class EngineWindow : public win::InputWindow {

@@ -4,6 +4,7 @@
 
 #include "common/engine_start.h"
 #include "win/message_loop.h"
+#include "win/start_lock.h"
 #include "win32_window_view.h"
 
 namespace kiv::tilt::win32 {
@@ -18,6 +19,7 @@ std::unique_ptr<TiltWindow> makeTiltWindow(WindowView& view, TiltActions& action
 
 int runTiltProcess(std::string_view commandLine, TiltWindowFactory makeWindow) {
     // Both engines use the same quit switches and the same one-instance rule, each under its own title.
+    win::StartLock startLock(kTiltStartLock);
     const HWND running = FindWindowA(kTiltWindowClass, kTiltWindowTitle);
     switch (common::startActionFor(commandLine, running != nullptr)) {
         case common::StartAction::QuitRunningInstance:
@@ -36,6 +38,7 @@ int runTiltProcess(std::string_view commandLine, TiltWindowFactory makeWindow) {
     if (!window) return 0;
     // A window that could not be made shows itself as the raw-input registration's failure.
     window->create();
+    startLock.release();
     window->registerRawInput();
 
     return win::runMessageLoopA();

@@ -16,6 +16,8 @@ namespace kiv::tilt::win32 {
 
 inline constexpr char kTiltWindowClass[] = "ORVA_MOU_WHEELSCROLL";
 inline constexpr char kTiltWindowTitle[] = "ORVA_MOU_HW4E31";
+// Held by a start from its look for a running tilt engine until its window exists.
+inline constexpr wchar_t kTiltStartLock[] = L"Local\\KivTilt.Start";
 // The window of another mouse program that the engine gives way to.
 inline constexpr char kCoexistingClass[] = "PLX4E08_MOUSE_HSCROLL";
 inline constexpr char kCoexistingTitle[] = "PLX4E08_MOUSE";

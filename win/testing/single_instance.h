@@ -23,4 +23,9 @@ struct SingleInstanceProgram {
 // becomes an instance beside the stand-in.
 void expectOnlyExactQuitSwitches(const SingleInstanceProgram& program);
 
+// Two starts at the same moment, made exact with a test build of the program: the first is held after it
+// decided to run and before it made its window (start_hold.h), then the second starts. Once the first goes
+// on, the second must end with exit code 0 and one instance run.
+void expectAStartDuringAnotherStartEndsAtOnce(const SingleInstanceProgram& testBuild);
+
 }  // namespace kiv::win::testing

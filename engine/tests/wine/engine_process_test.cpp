@@ -46,6 +46,11 @@ TEST_F(EngineProcessTest, SecondStartEndsAtOnceAndTheFirstKeepsRunning) {
     EXPECT_EQ(first.waitExit(), DWORD{0});
 }
 
+TEST_F(EngineProcessTest, AStartWhileAnotherIsMakingItsWindowEndsAtOnce) {
+    kiv::win::testing::expectAStartDuringAnotherStartEndsAtOnce(
+        {siblingProgram("KivScrollReplay.exe"), kEngineClass, kEngineTitle});
+}
+
 TEST_F(EngineProcessTest, QuitSwitchesEndTheRunningEngineWithExitCodeZero) {
     for (const char* quit : {"q", "/q"}) {
         auto engine = startEngine();

@@ -16,6 +16,7 @@
 #include "replay_protocol.h"
 #include "shared_memory.h"
 #include "win/testing/played_input.h"
+#include "win/testing/start_hold.h"
 
 using namespace kiv::engine;
 using namespace kiv::engine::win32;
@@ -215,6 +216,7 @@ class ReplayWindow final : public EngineWindow {
 };
 
 std::unique_ptr<EngineWindow> makeReplayWindow(EngineServices& services) {
+    kiv::win::testing::holdStartIfAsked();
     return std::make_unique<ReplayWindow>(services);
 }
 
@@ -229,6 +231,7 @@ LONG WINAPI endWithTheExceptionCode(EXCEPTION_POINTERS* exception) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     SetUnhandledExceptionFilter(&endWithTheExceptionCode);
+    kiv::win::testing::noteStartIfAsked();
     char name[64];
     replayLogName(GetCurrentProcessId(), name);
     if (!replayLog.create(name)) return 3;

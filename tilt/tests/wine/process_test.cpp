@@ -52,6 +52,11 @@ TEST_F(TiltProcess, SecondStartEndsAtOnceAndTheFirstKeepsRunning) {
     }
 }
 
+TEST_F(TiltProcess, AStartWhileAnotherIsMakingItsWindowEndsAtOnce) {
+    kiv::win::testing::expectAStartDuringAnotherStartEndsAtOnce(
+        {siblingProgram("KivTiltReplay.exe"), kEngineClass, kTiltTitle});
+}
+
 TEST_F(TiltProcess, OnlyTheExactSwitchesPostTheQuitMessage) {
     kiv::win::testing::expectOnlyExactQuitSwitches({kTilt, kEngineClass, kTiltTitle});
 }

@@ -22,6 +22,7 @@
 #include "win/raw_input.h"
 #include "win/testing/played_input.h"
 #include "win/testing/shared_record.h"
+#include "win/testing/start_hold.h"
 
 using namespace kiv::tilt;
 using namespace kiv::tilt::testing;
@@ -151,6 +152,7 @@ class DriverWindow final : public TiltWindow {
 };
 
 std::unique_ptr<TiltWindow> makeDriverWindow(WindowView& view, TiltActions& actions) {
+    kiv::win::testing::holdStartIfAsked();
     countingView = std::make_unique<CountingView>(view);
     return std::make_unique<DriverWindow>(*countingView, actions);
 }
@@ -158,6 +160,7 @@ std::unique_ptr<TiltWindow> makeDriverWindow(WindowView& view, TiltActions& acti
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+    kiv::win::testing::noteStartIfAsked();
     char name[64];
     driverLogName(GetCurrentProcessId(), name);
     if (!driverLog.create(name)) return 3;
