@@ -181,13 +181,23 @@ LRESULT SettingsWindow::FormDestroy() noexcept {
     return 0;
 }
 
-void SettingsWindow::onDpiApplied() {
+void SettingsWindow::decodePictures() {
     const HMODULE module = GetModuleHandleW(nullptr);
     for (PanelPicture picture : kPanelPictures) {
         if (picture == PanelPicture::PopupBackground || picture == PanelPicture::PopupClose) continue;
         // Replaced in place: the controls keep pointing at the same entries.
         pictures_[picture] = loadPicture(module, picture, dpi());
     }
+    picturesDpi_ = dpi();
+    // The sliders draw the form behind them: they repaint with it.
+    RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void SettingsWindow::onDpiApplied() {
+    for (PanelPicture picture : kPanelPictures)
+        if (picture != PanelPicture::PopupBackground && picture != PanelPicture::PopupClose)
+            pictures_[picture];
+    if (visible()) decodePictures();
     for (const ControlLayout& layout : settingsLayout()) {
         const auto picture = designPicture(layout.control);
         if (picture && !control(idOf(layout.control)).picture)
@@ -333,6 +343,7 @@ void SettingsWindow::FormShow() {
 
 void SettingsWindow::ShowNearCursor(Point cursor, Size window, Size screen) {
     const bool wasVisible = visible();
+    if (picturesDpi_ != dpi()) decodePictures();
     if (const auto at = nearCursorPosition(titleDrag_.userPlaced(), cursor, window, screen))
         SetWindowPos(hwnd(), HWND_TOPMOST, at->x, at->y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     else

@@ -110,7 +110,12 @@ class SettingsWindow : public FormWindow,
     unique_hicon smallIcon_;
     unique_hicon largeIcon_;
     HPOWERNOTIFY suspendResume_ = nullptr;
+    // Every picture of the window has its entry from the start, so that the controls point at them at once;
+    // they are decoded when the window is first shown, and again when it is shown at another DPI: the panel
+    // spends most of its life hidden.
     std::map<PanelPicture, Picture> pictures_;
+    unsigned picturesDpi_ = 0;  // the DPI the pictures were decoded for; 0 before the first show
+    void decodePictures();
 };
 
 }  // namespace kiv::panel::win32
