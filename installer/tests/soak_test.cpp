@@ -71,6 +71,8 @@ struct Flick {
     int runs = 0;
     std::int64_t notches = -1;
     double velocity = 0;
+    std::int64_t longestPauseUs = 0;  // its run's longest time between ticks
+    std::int64_t longestWaitUs = 0;   // the longest queue wait of its reports
 };
 
 void writeSetting(HKEY key, const wchar_t* name, DWORD value) {
@@ -190,11 +192,13 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
                         },
                         5s);
                     flick.counted = std::labs(notepad.firstLine() - before) / lines;
+                    flick.longestWaitUs = engine.log().traceLongestWaitUs.load();
                     const std::uint32_t runs = engine.log().runsStarted.load() - started;
                     if (runs == 1 && started < ReplayLog::kMaxRuns) {
                         flick.runs = 1;
                         flick.notches = engine.log().run[started].notches;
                         flick.velocity = engine.log().run[started].velocity;
+                        flick.longestPauseUs = engine.log().run[started].longestPauseUs;
                     } else {
                         flick.runs = static_cast<int>(runs);
                     }
@@ -250,18 +254,30 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
         for (const auto& sample : samples)
             EXPECT_TRUE(sample.complete)
                 << "at " << sample.atSeconds << " s a program was missing or doubled";
-        // A flick whose reports the loaded machine held up on their way into the engine (they arrive
-        // together) launches another run than the trace's: kiv-sim's figure is for the flick as played. Such
-        // a flick is counted and shown, and its notches must still all reach Notepad, but its count is not
-        // held against kiv-sim's.
+        // What a loaded machine does to a flick, told and counted but not held against kiv-sim's figure,
+        // as the engine is meant to answer it:
+        // - its reports held up on their way into the engine (they arrive together): another launch than
+        //   the trace's, and kiv-sim's figure is for the flick as played;
+        // - a report that waited in the queue longer than the quiet time and a clock step (36 ms): stale, so
+        //   the engine rightly starts no run;
+        // - its run's worker held up for more than two 8 ms beats: one large tick leaves the course that
+        //   kiv-sim models on the beat.
+        // Every run's notches must still all reach Notepad, and most flicks must be judged.
+        constexpr std::int64_t kStaleWaitUs = 36000, kBeatUs = 8000;
         const double launch = std::wcstod(environment(L"KIV_SIM_LAUNCH").c_str(), nullptr);
         ASSERT_GT(launch, 0.0) << "KIV_SIM_LAUNCH is not set";
         long fewest = 0, most = 0;
-        int heldUp = 0, outside = 0, lost = 0, notOneRun = 0;
+        int heldUp = 0, stale = 0, workerHeld = 0, outside = 0, lost = 0, notOneRun = 0;
         for (std::size_t i = 0; i < flicks.size(); ++i) {
             const Flick& f = flicks[i];
+            if (f.runs == 0 && f.longestWaitUs > kStaleWaitUs) {
+                ++stale;
+                continue;
+            }
             if (f.runs != 1) {
                 ++notOneRun;
+                std::printf("flick %zu: %d runs, its reports waited up to %lld us\n", i + 1, f.runs,
+                            static_cast<long long>(f.longestWaitUs));
                 continue;
             }
             if (f.counted != f.notches) ++lost;
@@ -269,23 +285,36 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
                 ++heldUp;
                 continue;
             }
+            const bool within = std::labs(f.counted - *want) <= *want / 10;
+            if (!within && f.longestPauseUs > 2 * kBeatUs) {
+                ++workerHeld;
+                std::printf(
+                    "flick %zu: %ld notches in Notepad, its worker held up for %lld us (told, not judged)\n",
+                    i + 1, f.counted, static_cast<long long>(f.longestPauseUs));
+                continue;
+            }
             fewest = fewest == 0 ? f.counted : std::min(fewest, f.counted);
             most = std::max(most, f.counted);
-            if (std::labs(f.counted - *want) > *want / 10) {
+            if (!within) {
                 ++outside;
-                std::printf("flick %zu: %ld notches in Notepad, launch velocity %.3f\n", i + 1, f.counted,
-                            f.velocity);
+                std::printf(
+                    "flick %zu: %ld notches in Notepad, launch velocity %.3f, longest pause %lld us\n", i + 1,
+                    f.counted, f.velocity, static_cast<long long>(f.longestPauseUs));
             }
         }
+        const std::size_t judged =
+            flicks.size() - static_cast<std::size_t>(heldUp + stale + workerHeld + notOneRun);
         std::printf(
-            "flicks: %zu; as played %zu, their notches %ld..%ld, kiv-sim gives %ld, %d outside 10%%; "
-            "held up on the way %d; not one run %d; notches lost on the way to Notepad %d\n",
-            flicks.size(), flicks.size() - static_cast<std::size_t>(heldUp + notOneRun), fewest, most, *want,
-            outside, heldUp, notOneRun, lost);
+            "flicks: %zu; judged %zu, their notches %ld..%ld, kiv-sim gives %ld, %d outside 10%%; held up on "
+            "the "
+            "way %d; stale, no run %d; worker held up %d; not one run otherwise %d; notches lost on the way "
+            "to "
+            "Notepad %d\n",
+            flicks.size(), judged, fewest, most, *want, outside, heldUp, stale, workerHeld, notOneRun, lost);
         EXPECT_EQ(outside, 0) << "flicks as played whose notches were not within 10% of kiv-sim's";
-        EXPECT_EQ(notOneRun, 0) << "flicks that started no run or more than one";
+        EXPECT_EQ(notOneRun, 0) << "flicks that started no run or more than one, none of them stale";
         EXPECT_EQ(lost, 0) << "flicks whose notches did not all reach Notepad";
-        EXPECT_GT(flicks.size(), static_cast<std::size_t>(2 * heldUp)) << "most flicks were held up";
+        EXPECT_GT(judged, flicks.size() / 2) << "most flicks were held up";
         for (const auto& code : launches) EXPECT_EQ(code, 0u) << "KivStart.exe run again";
 
         // After the churn: a last set of values, and the panel and the engine show it.

@@ -34,6 +34,7 @@ class LogObserver final : public EngineObserver {
   public:
     void onMouseReport(const MouseReport& r, std::string_view name, std::int64_t nowUs,
                        std::int64_t waitedUs) override {
+        if (waitedUs > replayLog->traceLongestWaitUs.load()) replayLog->traceLongestWaitUs.store(waitedUs);
         const std::uint32_t i = replayLog->reports.load();
         if (i >= ReplayLog::kMaxReports) return;
         auto& report = replayLog->report[i];
@@ -54,11 +55,21 @@ class LogObserver final : public EngineObserver {
         const std::uint32_t i = replayLog->runsStarted.fetch_add(1);
         if (i >= ReplayLog::kMaxRuns) return;
         auto& run = replayLog->run[i];
-        run = {r.runId, static_cast<std::int32_t>(r.direction), r.startUs, r.velocity, nowUs, 0, 0, 0, 0};
+        run = {
+            r.runId, static_cast<std::int32_t>(r.direction), r.startUs, r.velocity, nowUs, 0, 0, 0, 0, nowUs,
+            0};
     }
     void onTick(std::uint32_t runId, std::int64_t nowUs, std::int32_t notches) override {
         const std::uint32_t i = replayLog->ticks.fetch_add(1);
         if (i < ReplayLog::kMaxTicks) replayLog->tick[i] = {runId, nowUs, notches};
+        // The run's record, found from the latest: the running one is nearly always the last.
+        for (std::uint32_t r = std::min(replayLog->runsStarted.load(), ReplayLog::kMaxRuns); r-- > 0;) {
+            auto& run = replayLog->run[r];
+            if (run.runId != runId) continue;
+            run.longestPauseUs = std::max(run.longestPauseUs, nowUs - run.lastTickUs);
+            run.lastTickUs = nowUs;
+            break;
+        }
         if (runId == replayLog->stallRunId.load()) stall();
     }
     void onRunEnd(std::uint32_t runId, const RunOutcome& outcome, std::int64_t nowUs) override {
@@ -100,6 +111,7 @@ class ReplayWindow final : public EngineWindow {
           services_(services) {}
     ~ReplayWindow() override {
         if (feeder_) WaitForSingleObject(feeder_.get(), INFINITE);
+        replayLog->traceLongestWaitUs.store(0);
     }
 
   protected:
@@ -123,6 +135,7 @@ class ReplayWindow final : public EngineWindow {
         if (!data || data->dwData != kTraceCopyData || data->cbData % sizeof(TraceEntry) != 0) return FALSE;
         // One trace at a time: the feeder only posts, so waiting for it here cannot hold it up.
         if (feeder_) WaitForSingleObject(feeder_.get(), INFINITE);
+        replayLog->traceLongestWaitUs.store(0);
         const std::size_t count = std::min<std::size_t>(data->cbData / sizeof(TraceEntry), kMaxTrace);
         trace_.assign(static_cast<const TraceEntry*>(data->lpData),
                       static_cast<const TraceEntry*>(data->lpData) + count);

@@ -75,7 +75,9 @@ struct ReplayLog {
         std::int64_t endedUs;
         std::int32_t ticks;
         std::int64_t notches;
-        std::int32_t end;  // RunEnd
+        std::int32_t end;             // RunEnd
+        std::int64_t lastTickUs;      // its latest tick (its start before the first)
+        std::int64_t longestPauseUs;  // the longest time from one of its ticks (or its start) to the next
     };
     struct Tick {
         std::uint32_t runId;
@@ -93,6 +95,8 @@ struct ReplayLog {
     std::atomic<std::uint32_t> ticks;
     std::atomic<std::uint32_t> played;
     std::atomic<std::uint32_t> reports;
+    // The longest queue wait of the reports read since the latest trace was accepted.
+    std::atomic<std::int64_t> traceLongestWaitUs;
     std::atomic<std::uint32_t> stallRunId;
     std::atomic<std::uint32_t> stallUntilRuns;
     std::atomic<std::uint32_t> uiHeld;
