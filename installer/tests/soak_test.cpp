@@ -298,8 +298,10 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
             if (!within) {
                 ++outside;
                 std::printf(
-                    "flick %zu: %ld notches in Notepad, launch velocity %.3f, longest pause %lld us\n", i + 1,
-                    f.counted, f.velocity, static_cast<long long>(f.longestPauseUs));
+                    "flick %zu: %ld notches in Notepad, %lld delivered by the engine, launch velocity %.3f, "
+                    "longest pause %lld us\n",
+                    i + 1, f.counted, static_cast<long long>(f.notches), f.velocity,
+                    static_cast<long long>(f.longestPauseUs));
             }
         }
         const std::size_t judged =
@@ -318,6 +320,9 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
         for (const auto& code : launches) EXPECT_EQ(code, 0u) << "KivStart.exe run again";
 
         // After the churn: a last set of values, and the panel and the engine show it.
+        // The churn may have stopped right after a "session locked", and a load while the session is locked
+        // touches nothing (as it should): the session is unlocked first.
+        PostMessageW(panel, WM_WTSSESSION_CHANGE, 8, 0);
         writeSettings(1, 5, 2, 6);
         PostMessageW(panel, 0x0600, 0, 0);  // the settings load a second after the last ready report
         EXPECT_TRUE(waitUntil(
