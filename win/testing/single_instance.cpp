@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "child_process.h"
@@ -96,6 +97,29 @@ void expectAStartDuringAnotherStartEndsAtOnce(const SingleInstanceProgram& testB
     EXPECT_TRUE(first.running());
     testBuild.quitAll();
     EXPECT_EQ(first.waitExit(), DWORD{0});
+}
+
+void expectAStuckStartHoldsUpAnotherOnlyForAWhile(const SingleInstanceProgram& testBuild) {
+    const std::string prefix = "KivStuckStart-" + std::to_string(GetCurrentProcessId());
+    const StartHold stuckHold(prefix + "-stuck"), laterHold(prefix + "-later");
+    ASSERT_TRUE(stuckHold && laterHold);
+    std::optional<ChildProcess> stuck(stuckHold.start(testBuild.path));
+    ASSERT_TRUE(*stuck);
+    ASSERT_TRUE(waitUntil([&] { return StartHold::isSet(stuckHold.held); }, 20s))
+        << "the first start was never held before its window";
+
+    // A start that never makes its window (held here) keeps the next one waiting for the lock's 10 s, not
+    // for ever: the next start then decides to run, as it would with no lock.
+    ChildProcess later = laterHold.start(testBuild.path);
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(waitUntil([&] { return StartHold::isSet(laterHold.held); }, 25s))
+        << "a stuck start kept the next one from running";
+    stuck.reset();  // ended by its handle, without a window
+    SetEvent(laterHold.go.get());
+    EXPECT_TRUE(waitUntil([&] { return testBuild.find() != nullptr; })) << "the later start made no window";
+    EXPECT_TRUE(later.running());
+    testBuild.quitAll();
+    EXPECT_EQ(later.waitExit(), DWORD{0});
 }
 
 }  // namespace kiv::win::testing

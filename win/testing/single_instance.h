@@ -28,4 +28,8 @@ void expectOnlyExactQuitSwitches(const SingleInstanceProgram& program);
 // on, the second must end with exit code 0 and one instance run.
 void expectAStartDuringAnotherStartEndsAtOnce(const SingleInstanceProgram& testBuild);
 
+// A start held before its window for good (a hung start): another start waits for the start lock only for a
+// while, then runs as it would without the lock.
+void expectAStuckStartHoldsUpAnotherOnlyForAWhile(const SingleInstanceProgram& testBuild);
+
 }  // namespace kiv::win::testing

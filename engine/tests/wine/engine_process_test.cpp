@@ -51,6 +51,11 @@ TEST_F(EngineProcessTest, AStartWhileAnotherIsMakingItsWindowEndsAtOnce) {
         {siblingProgram("KivScrollReplay.exe"), kEngineClass, kEngineTitle});
 }
 
+TEST_F(EngineProcessTest, AStartStuckBeforeItsWindowHoldsUpAnotherOnlyForAWhile) {
+    kiv::win::testing::expectAStuckStartHoldsUpAnotherOnlyForAWhile(
+        {siblingProgram("KivScrollReplay.exe"), kEngineClass, kEngineTitle});
+}
+
 TEST_F(EngineProcessTest, QuitSwitchesEndTheRunningEngineWithExitCodeZero) {
     for (const char* quit : {"q", "/q"}) {
         auto engine = startEngine();

@@ -57,6 +57,11 @@ TEST_F(TiltProcess, AStartWhileAnotherIsMakingItsWindowEndsAtOnce) {
         {siblingProgram("KivTiltReplay.exe"), kEngineClass, kTiltTitle});
 }
 
+TEST_F(TiltProcess, AStartStuckBeforeItsWindowHoldsUpAnotherOnlyForAWhile) {
+    kiv::win::testing::expectAStuckStartHoldsUpAnotherOnlyForAWhile(
+        {siblingProgram("KivTiltReplay.exe"), kEngineClass, kTiltTitle});
+}
+
 TEST_F(TiltProcess, OnlyTheExactSwitchesPostTheQuitMessage) {
     kiv::win::testing::expectOnlyExactQuitSwitches({kTilt, kEngineClass, kTiltTitle});
 }
