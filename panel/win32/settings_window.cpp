@@ -34,6 +34,11 @@ Control controlOf(int id) noexcept {
     return static_cast<Control>(id);
 }
 
+// The pictures of the settings window itself; the pop-ups' two are theirs.
+bool isWindowPicture(PanelPicture picture) noexcept {
+    return picture != PanelPicture::PopupBackground && picture != PanelPicture::PopupClose;
+}
+
 PanelPicture pictureFor(Artwork artwork) noexcept {
     switch (artwork) {
         case Artwork::helpDisabled:
@@ -183,11 +188,9 @@ LRESULT SettingsWindow::FormDestroy() noexcept {
 
 void SettingsWindow::decodePictures() {
     const HMODULE module = GetModuleHandleW(nullptr);
-    for (PanelPicture picture : kPanelPictures) {
-        if (picture == PanelPicture::PopupBackground || picture == PanelPicture::PopupClose) continue;
+    for (PanelPicture picture : kPanelPictures)
         // Replaced in place: the controls keep pointing at the same entries.
-        pictures_[picture] = loadPicture(module, picture, dpi());
-    }
+        if (isWindowPicture(picture)) pictures_[picture] = loadPicture(module, picture, dpi());
     picturesDpi_ = dpi();
     // The sliders draw the form behind them: they repaint with it.
     RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
@@ -195,8 +198,7 @@ void SettingsWindow::decodePictures() {
 
 void SettingsWindow::onDpiApplied() {
     for (PanelPicture picture : kPanelPictures)
-        if (picture != PanelPicture::PopupBackground && picture != PanelPicture::PopupClose)
-            pictures_[picture];
+        if (isWindowPicture(picture)) pictures_[picture];
     if (visible()) decodePictures();
     for (const ControlLayout& layout : settingsLayout()) {
         const auto picture = designPicture(layout.control);
