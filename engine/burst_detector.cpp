@@ -47,8 +47,7 @@ void BurstDetector::endBurstUncounted() noexcept {
 }
 
 ReportResult BurstDetector::handleMouseReport(std::string_view deviceName, const MouseReport& report,
-                                              std::int64_t nowUs, const EngineParameters& parameters,
-                                              std::int64_t waitedUs) {
+                                              const ReportTime& time, const EngineParameters& parameters) {
     // The two steps that may need memory come first, so a report that cannot have it changes nothing: room
     // for the device's name, then its map entry. Once the name has been held, the same device needs neither
     // again.
@@ -69,20 +68,21 @@ ReportResult BurstDetector::handleMouseReport(std::string_view deviceName, const
     }
 
     // The wheel flag together with any other button transition is not a wheel report.
-    if (report.buttonFlags != kWheelFlag) return {};
+    if (report.buttonFlags != kWheelFlag) return {.time = time};
 
     requestStop();  // a running run ends after its current tick
     motionX_ = 0;
     motionY_ = 0;
 
-    const std::int64_t provenWaitUs = std::max<std::int64_t>(0, waitedUs - kMessageClockStepUs);
-    if (provenWaitUs > kQuietTimeUs) {
+    // A report of unknown time waited at least from the latest it can have happened.
+    if (time.readUs - time.happenedUs > kStaleWaitUs) {
         endBurstUncounted();
-        return {.stale = true};
+        return {.stale = true, .time = time};
     }
     // Reports are read in the order they came: none counts before the one read ahead of it.
-    std::int64_t happenedUs = nowUs - provenWaitUs;
+    std::int64_t happenedUs = time.happenedUs;
     if (burstOpen_) happenedUs = std::max(happenedUs, burstLastUs_);
+    if (!time.known) burstUntimed_ = true;
 
     const std::int32_t notches = report.wheelDelta / kUnitsPerNotch;
     WheelCounters& c = entry->second;
@@ -102,8 +102,15 @@ ReportResult BurstDetector::handleMouseReport(std::string_view deviceName, const
         burstOpen_ = true;
         burstFirstUs_ = happenedUs;
     }
+    if (notches != 0) {
+        // Its own estimate, not the one held to the report before: two reports put at the same time, or in
+        // the wrong order, were not timed apart.
+        if (burstHasNotch_ && time.happenedUs - lastNotchUs_ < kClumpGapUs) burstUntimed_ = true;
+        burstHasNotch_ = true;
+        lastNotchUs_ = time.happenedUs;
+    }
     burstLastUs_ = happenedUs;
-    return {.rearmQuietTimer = true};
+    return {.rearmQuietTimer = true, .time = time};
 }
 
 BurstEvaluation BurstDetector::evaluateBurst(bool enabled, const EngineParameters& parameters) {
@@ -126,6 +133,14 @@ BurstEvaluation BurstDetector::evaluateBurst(bool enabled, const EngineParameter
         return result;
     }
 
+    // A burst whose reports could not be timed apart has no known rate.
+    if (burstUntimed_) {
+        result.untimed = true;
+        closeBurst();
+        burstFirstUs_ = 0;
+        burstLastUs_ = 0;
+        return result;
+    }
     // A burst whose notches all came in one report has no duration and so no rate.
     if (burstOpen_ && result.elapsedUs > 0) {
         const double rate = (static_cast<double>(result.notches) * kRateScale) * kRadiansPerNotch /

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine_types.h"
+#include "message_clock.h"
 
 namespace kiv::engine {
 
@@ -33,10 +34,13 @@ inline constexpr double kMaxLaunchVelocity = kFastestBurstRate * kLaunchFraction
 
 // Reports count at the time they happened, not when they were read: reports that waited in the queue while
 // the engine's thread was held up (a busy or paging machine) are read microseconds apart, and their rate
-// would say nothing about the wheel. How long a report waited comes from the time the system gave its
-// message, on a clock of milliseconds that advances in steps of up to about 16 ms (the system's default timer
-// tick of 15.625 ms), so a wait up to one step may be the step alone and proves nothing.
-inline constexpr std::int64_t kMessageClockStepUs = 16000;
+// would say nothing about the wheel. When each happened comes from its message's time (MessageClock). Where
+// that cannot tell, or two notches of a burst lie closer together than a wheel can report them (a clump of
+// reports that waited together), the burst's rate is unknown and it starts no run: the user keeps the
+// system's own scrolling of the turns, as without the engine.
+inline constexpr std::int64_t kClumpGapUs = kFastestReportIntervalUs / 2;
+// A wheel report that happened longer than this before it was read is stale: its burst is long over.
+inline constexpr std::int64_t kStaleWaitUs = 50000;
 
 // How long a report waited before it was read: the tick count at the read minus its message's time, both in
 // milliseconds of the one 32-bit clock that wraps every 49.7 days, so the difference is taken modulo 2^32. A
@@ -68,7 +72,8 @@ class RunStopSignal {
 
 struct ReportResult {
     bool rearmQuietTimer = false;  // cancel the quiet timer and arm it again for kQuietTimeUs
-    bool stale = false;            // a wheel report that waited longer than the quiet time: counted nowhere
+    bool stale = false;            // a wheel report that waited longer than kStaleWaitUs: counted nowhere
+    ReportTime time;               // when the report was read and when it happened
 };
 
 // What one evaluation saw and decided.
@@ -77,22 +82,28 @@ struct BurstEvaluation {
     std::int64_t elapsedUs = 0;     // from the burst's first to its last wheel report
     std::optional<double> rate;     // only where a rate was computed
     std::optional<RunRequest> run;  // the run to start at once
+    bool untimed = false;           // a burst that would be judged, whose rate is unknown: no run
 };
 
 class BurstDetector {
   public:
-    // Handles one report of a supported device, after the parameters were recomputed for it; nowUs is when
-    // it was read and waitedUs how long it had waited in the queue by then (queueWaitUs). Out of memory for
-    // a new device's name or counters, it throws std::bad_alloc and has changed nothing.
+    // Handles one report of a supported device, after the parameters were recomputed for it; time says when
+    // it was read and when it happened. Out of memory for a new device's name or counters, it throws
+    // std::bad_alloc and has changed nothing.
     //
-    // A wheel report counts at the time it happened: its read time less the part of its wait beyond one step
-    // of the message clock, and never before the report read ahead of it. A wheel report whose wait proves
-    // it happened longer than the quiet time before it was read is stale: the wheel was touched, so it stops
-    // a running run like any wheel report, but the burst it would belong to has long been over. It ends the
-    // burst being collected, with no run, and starts none; the first report read fresh again starts the next
-    // burst.
+    // A wheel report counts at the time it happened, never before the report read ahead of it. One whose
+    // time is unknown, or whose notches follow the burst's last notches closer than kClumpGapUs, leaves the
+    // burst's rate unknown. A wheel report that happened longer than kStaleWaitUs before it was read is
+    // stale: the wheel was touched, so it stops a running run like any wheel report, but the burst it would
+    // belong to has long been over. It ends the burst being collected, with no run, and starts none; the
+    // first report read fresh again starts the next burst.
+    ReportResult handleMouseReport(std::string_view deviceName, const MouseReport& report,
+                                   const ReportTime& time, const EngineParameters& parameters);
+    // A report read as it happened.
     ReportResult handleMouseReport(std::string_view deviceName, const MouseReport& report, std::int64_t nowUs,
-                                   const EngineParameters& parameters, std::int64_t waitedUs = 0);
+                                   const EngineParameters& parameters) {
+        return handleMouseReport(deviceName, report, ReportTime{nowUs, nowUs, true}, parameters);
+    }
 
     // Evaluates the burst when the quiet timer expires; the caller starts the returned run at once.
     BurstEvaluation evaluateBurst(bool enabled, const EngineParameters& parameters);
@@ -118,7 +129,11 @@ class BurstDetector {
 
     void requestStop() noexcept { activeRun_.store(kNoRun, std::memory_order_release); }
     std::uint32_t startRun() noexcept;
-    void closeBurst() noexcept { burstOpen_ = false; }
+    void closeBurst() noexcept {
+        burstOpen_ = false;
+        burstHasNotch_ = false;
+        burstUntimed_ = false;
+    }
     void endBurstUncounted() noexcept;
 
     std::map<std::string, WheelCounters, std::less<>> counters_;
@@ -128,6 +143,9 @@ class BurstDetector {
     bool burstOpen_ = false;
     std::int64_t burstFirstUs_ = 0;
     std::int64_t burstLastUs_ = 0;
+    bool burstHasNotch_ = false;  // a report of the open burst counted notches, the last at lastNotchUs_
+    std::int64_t lastNotchUs_ = 0;
+    bool burstUntimed_ = false;  // the open burst's rate is unknown
     std::int32_t motionX_ = 0;
     std::int32_t motionY_ = 0;
     std::uint32_t lastRunId_ = kNoRun;

@@ -1,5 +1,6 @@
 #include "momentum_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +20,59 @@ std::int32_t truncateSaturating(double value) noexcept {
     return static_cast<std::int32_t>(value);
 }
 
+// Where a run's velocity stops: its minimum, or 0 where the minimum lies below it.
+double decayFloor(double minVelocity) noexcept {
+    return minVelocity > 0.0 ? minVelocity : 0.0;
+}
+
+struct Advance {
+    double distance = 0.0;
+    double velocity = 0.0;
+    bool reachedEnd = false;
+};
+
+// The model's decay with time in closed form, for seconds from velocity: linear above the band, in
+// proportion to itself inside it, linear below it, down to the run's floor.
+Advance advanceAlongTheDecay(double velocity, double minVelocity, double seconds) noexcept {
+    const double floor = decayFloor(minVelocity);
+    Advance a{0.0, velocity, false};
+    if (!(velocity > floor) || !(seconds > 0.0)) return a;
+    double v = velocity, left = seconds;
+    // Linear stretches: above the band down to its top, and below the band down to the floor.
+    const auto linear = [&](double to) {
+        const double toTime = (v - to) / kLinearDeceleration;
+        if (left <= toTime) {
+            a.distance += v * left - kLinearDeceleration * left * left / 2.0;
+            v -= kLinearDeceleration * left;
+            left = 0.0;
+        } else {
+            a.distance += (v * v - to * to) / (2.0 * kLinearDeceleration);
+            v = to;
+            left -= toTime;
+        }
+    };
+    if (v > kDecayBandHigh) linear(std::max(floor, kDecayBandHigh));
+    if (left > 0.0 && v > kDecayBandLow && v > floor) {
+        const double to = std::max(floor, kDecayBandLow);
+        const double toTime = std::log(v / to);  // the velocity falls by a factor e each second
+        if (left <= toTime) {
+            const double after = v * std::exp(-left);
+            a.distance += v - after;
+            v = after;
+            left = 0.0;
+        } else {
+            a.distance += v - to;
+            v = to;
+            left -= toTime;
+        }
+    }
+    if (left > 0.0 && v > floor) linear(floor);
+    a.velocity = v;
+    a.reachedEnd = !(v > floor);
+    if (a.reachedEnd) a.velocity = floor;
+    return a;
+}
+
 }  // namespace
 
 double minVelocityFor(double speedFactor) noexcept {
@@ -30,6 +84,25 @@ double minVelocityFor(double speedFactor) noexcept {
         static_cast<std::int64_t>(whole > kLimit ? kLimit : (whole < -kLimit ? -kLimit : whole)) / 6;
     return kSlowestMinVelocity -
            ((kSlowestMinVelocity - kFastestMinVelocity) / kSpeedSteps) * static_cast<double>(index);
+}
+
+double remainingTravel(double velocity, double minVelocity) noexcept {
+    const double floor = decayFloor(minVelocity);
+    if (!(velocity > floor)) return 0.0;
+    double travel = 0.0;
+    double v = velocity;
+    if (v > kDecayBandHigh) {
+        const double to = std::max(floor, kDecayBandHigh);
+        travel += (v * v - to * to) / (2.0 * kLinearDeceleration);
+        v = to;
+    }
+    if (v > kDecayBandLow && v > floor) {
+        const double to = std::max(floor, kDecayBandLow);
+        travel += v - to;  // the velocity falls in proportion to itself: the distance is what it loses
+        v = to;
+    }
+    if (v > floor) travel += (v * v - floor * floor) / (2.0 * kLinearDeceleration);
+    return travel;
 }
 
 MomentumRun::MomentumRun(const RunRequest& request, double speedFactorAtStart) noexcept {
@@ -62,15 +135,31 @@ TickResult MomentumRun::tick(std::int64_t nowUs, double speedFactor) noexcept {
     TickResult t;
     t.elapsedUs = nowUs - state_.lastUs;
     state_.lastUs = nowUs;
-    t.distance = (static_cast<double>(t.elapsedUs) * state_.velocity) / 1000000.0;
-    t.units = truncateSaturating((kUnitsPerRadian * t.distance) * speedFactor);
-
-    // distance / velocity is the elapsed time in seconds.
     const double v = state_.velocity;
-    if (kDecayBandLow < v && v < kDecayBandHigh)
-        state_.velocity -= (t.distance / v) * v;
-    else
-        state_.velocity -= (t.distance / v) * kLinearDeceleration;
+    if (t.elapsedUs > kLateTickUs) {
+        // A late tick follows the model's decay over its whole time, as the ticks on the beat would have.
+        const Advance a = advanceAlongTheDecay(v, state_.minVelocity, static_cast<double>(t.elapsedUs) / 1e6);
+        t.distance = a.distance;
+        t.reachedEnd = a.reachedEnd;
+        state_.velocity = a.velocity;
+    } else {
+        t.distance = (static_cast<double>(t.elapsedUs) * v) / 1000000.0;
+        // The bound is never below what one beat travels, so that the ticks of a run on its beat keep the
+        // model's course exactly, to its last tick.
+        const double beatTravel = v * (static_cast<double>(kTickPauseUs) / 1000000.0);
+        const double bound = std::max(remainingTravel(v, state_.minVelocity), beatTravel);
+        if (t.distance > bound) {
+            t.distance = bound;
+            t.reachedEnd = true;
+            state_.velocity = decayFloor(state_.minVelocity);
+        } else if (kDecayBandLow < v && v < kDecayBandHigh) {
+            // distance / velocity is the elapsed time in seconds.
+            state_.velocity -= (t.distance / v) * v;
+        } else {
+            state_.velocity -= (t.distance / v) * kLinearDeceleration;
+        }
+    }
+    t.units = truncateSaturating((kUnitsPerRadian * t.distance) * speedFactor);
 
     state_.lastUnits = t.units;
     if (t.units != 0) {

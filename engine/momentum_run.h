@@ -20,6 +20,11 @@ inline constexpr std::int64_t kTickPauseUs = 8000;
 // The closest one tick may follow the one before it. At every Speed of the panel a tick of this length gives
 // wheel units for any velocity above the run's minimum, so the zero-units end is left to a decayed velocity.
 inline constexpr std::int64_t kMinTickGapUs = kTickPauseUs / 2;
+// A tick longer than this is late: a run's first tick follows the burst's last report by the quiet time and
+// about one beat, every later tick the one before it by a beat. A late tick travels as the model's decay does
+// over its time, in closed form, where the step of a tick on the beat (the distance of the velocity at its
+// start) would overshoot more the longer it is.
+inline constexpr std::int64_t kLateTickUs = 36000;
 
 enum class RunEnd { Decayed, Zero, Stopped, StoppedAtStart };
 
@@ -37,10 +42,16 @@ struct TickResult {
     double distance = 0.0;
     std::int32_t units = 0;
     std::int32_t notches = 0;  // whole notches to deliver now, in a row
+    bool reachedEnd = false;   // held to the run's remaining travel, which ends the run
 };
 
 // The run's minimum velocity for the speed factor read at its start.
 double minVelocityFor(double speedFactor) noexcept;
+
+// How far a run still travels from velocity down to minVelocity (or to 0 where the minimum lies below it)
+// along the model's decay with time: linear above the band, in proportion to itself inside it, linear below
+// it. In the unit of a tick's distance; 0 where velocity is not above the minimum.
+double remainingTravel(double velocity, double minVelocity) noexcept;
 
 // One run as a sequence of steps: construct, startCheck, then tick / (deliver, sleep) / checkAfterSleep until
 // a check reports the end. runMomentum below walks these steps on a real worker; the simulator walks them on
@@ -56,7 +67,10 @@ class MomentumRun {
     // or below the minimum, ends the run without a tick.
     std::optional<RunEnd> startCheck(bool stopRequested) const noexcept;
     // One tick at nowUs; speedFactor is read anew for every tick, so a settings change takes effect in the
-    // run.
+    // run. A tick that comes late (a quiet timer that fired late, a worker the system did not run) travels no
+    // farther than the run has left to go, and one that reaches that end ends the run: however late it
+    // comes, a run never delivers more than its whole course. No tick of one beat or less is held.
+    // (kLateTickUs says which ticks follow the decay in closed form.)
     TickResult tick(std::int64_t nowUs, double speedFactor) noexcept;
     // The check after a tick's sleep.
     std::optional<RunEnd> checkAfterSleep(bool stopRequested) const noexcept;

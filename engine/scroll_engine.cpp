@@ -8,7 +8,12 @@ ScrollEngine::ScrollEngine(const DeviceProfile* alsoServeForTests) {
 }
 
 ReportResult ScrollEngine::onMouseReport(std::string& interfaceName, const MouseReport& report,
-                                         std::int64_t nowUs, std::int64_t waitedUs) {
+                                         std::int64_t nowUs, MessageStamp stamp) {
+    return onMouseReport(interfaceName, report, messageClock_.timeOf(stamp.timeMs, nowUs));
+}
+
+ReportResult ScrollEngine::onMouseReport(std::string& interfaceName, const MouseReport& report,
+                                         const ReportTime& time) {
     const DeviceProfile* profile = profiles_.matchDevice(interfaceName);
     if (!profile) return {};
     const EngineParameters p = computeParameters(settings_.threshold.load(std::memory_order_relaxed),
@@ -17,7 +22,7 @@ ReportResult ScrollEngine::onMouseReport(std::string& interfaceName, const Mouse
     // The detector works with the parameters just computed. It is also the one step that can fail (out of
     // memory for a new device), and does so before it changes anything; the current profile and the shared
     // parameters follow only a report that it took, so a report that fails is dropped whole.
-    const ReportResult result = detector_.handleMouseReport(interfaceName, report, nowUs, p, waitedUs);
+    const ReportResult result = detector_.handleMouseReport(interfaceName, report, time, p);
     currentProfile_.store(profile, std::memory_order_release);
     parameters_.store(p);
     return result;

@@ -12,6 +12,7 @@
 #include "device_profiles.h"
 #include "engine_types.h"
 #include "excluded_programs.h"
+#include "message_clock.h"
 #include "scroll_delivery.h"
 
 namespace kiv::engine {
@@ -24,6 +25,11 @@ struct SettingsReads {
     std::optional<std::uint32_t> enabled = std::nullopt;
 };
 
+// The time a report's message carries: the tick count, in milliseconds, when the system queued it.
+struct MessageStamp {
+    std::uint32_t timeMs = 0;
+};
+
 class ScrollEngine {
   public:
     // Fills the profile table with the supported mouse. Test programs built on the engine may have it serve
@@ -33,11 +39,22 @@ class ScrollEngine {
 
     // One raw mouse report. A device without a profile changes nothing at all; for a supported one the
     // parameters are recomputed from the current settings before the detector sees the report.
-    // interfaceName is upper-cased in place. nowUs is when the report was read, waitedUs how long it had
-    // waited in the queue by then (queueWaitUs). Out of memory for a new device, it throws std::bad_alloc
-    // and the report has changed nothing.
+    // interfaceName is upper-cased in place. nowUs is when the report was read, stamp the time its message
+    // carries, which tells when it happened (observeMessageClock). Out of memory for a new device, it throws
+    // std::bad_alloc and the report has changed nothing.
     ReportResult onMouseReport(std::string& interfaceName, const MouseReport& report, std::int64_t nowUs,
-                               std::int64_t waitedUs = 0);
+                               MessageStamp stamp);
+    // A report whose time is told by the caller; read as it happened where only nowUs is given.
+    ReportResult onMouseReport(std::string& interfaceName, const MouseReport& report, const ReportTime& time);
+    ReportResult onMouseReport(std::string& interfaceName, const MouseReport& report, std::int64_t nowUs) {
+        return onMouseReport(interfaceName, report, ReportTime{nowUs, nowUs, true});
+    }
+    // A reading of the tick count taken between two readings of the engine clock: the UI thread takes one
+    // with every message it handles.
+    void observeMessageClock(std::uint32_t tickMs, std::int64_t beforeUs, std::int64_t afterUs) noexcept {
+        messageClock_.observe(tickMs, beforeUs, afterUs);
+    }
+    const MessageClock& messageClock() const noexcept { return messageClock_; }
     BurstEvaluation onQuietTimer();
     void onKeyboardReport(std::uint16_t makeCode, std::uint16_t flags) noexcept {
         keyState_.handleKeyboardReport(makeCode, flags);
@@ -68,6 +85,7 @@ class ScrollEngine {
     SharedEngineParameters parameters_;
     std::atomic<const DeviceProfile*> currentProfile_{nullptr};
     BurstDetector detector_;
+    MessageClock messageClock_;  // the UI thread's alone
     KeyState keyState_;
     ExcludedPrograms excludedPrograms_;
 };

@@ -290,74 +290,100 @@ TEST(LaunchBound, TheFastestBurstOfAUsbWheel) {
     EXPECT_DOUBLE_EQ(kMaxLaunchVelocity, 31.415926535897928);
 }
 
-// Wheel reports as the engine window reads them: when each was read and how long it had waited in the queue
-// by then; the burst is evaluated when the quiet timer expires after the last one. Each report counts at the
-// time it happened; one that waited longer than the quiet time counts nowhere and ends the burst.
+// Wheel reports as the engine window hands them over: when each was read and when it happened; the burst is
+// evaluated when the quiet timer expires after the last one. Each report counts at the time it happened; one
+// that waited longer than 50 ms counts nowhere and ends the burst; a burst whose reports were not timed apart
+// starts no run.
 TEST(BurstTiming, ReportsCountWhenTheyHappened) {
     struct Report {
         std::int64_t readUs;
-        std::int64_t waitedUs;
+        std::int64_t happenedUs;
         bool stale = false;
         std::int16_t delta = 120;
+        bool known = true;
     };
     struct Case {
         const char* what;
         std::vector<Report> reports;
         std::optional<double> velocity;  // of the run, none: no run
         std::int64_t startUs = 0;
+        bool untimed = false;
     };
     const Case cases[] = {
-        {"a real fast flick, read as it came", {{1000, 0}, {9000, 0}, {17000, 0}}, 3.926990816987241, 17000},
-        {"the same flick, the coarse message clock stepping between two reports and their reads",
-         {{1000, 16000}, {9000, 0}, {17000, 15000}},
+        {"a real fast flick, read as it came",
+         {{1000, 1000}, {9000, 9000}, {17000, 17000}},
+         3.926990816987241,
+         17000},
+        {"the same flick read together after a hold-up of 13 ms",
+         {{30000, 1000}, {30010, 9000}, {30020, 17000}},
+         3.926990816987241,
+         17000},
+        {"read at once, then 24.6 ms late, then 0.1 ms after it",
+         {{1000, 1000}, {33600, 9000}, {33700, 17000}},
          3.926990816987241,
          17000},
         {"a slow scroll, 80 ms apart, read together after a stall of 300 ms",
-         {{300000, 300000, true}, {300010, 220000, true}, {300020, 140000, true}},
+         {{300000, 0, true}, {300010, 80000, true}, {300020, 160000, true}},
          std::nullopt},
         {"a fast flick read together after a stall of 300 ms",
-         {{300000, 300000, true}, {300010, 292000, true}, {300020, 284000, true}},
+         {{300000, 0, true}, {300010, 8000, true}, {300020, 16000, true}},
          std::nullopt},
-        {"a flick 8 ms apart read together 30 ms after its first report: counted over 14 ms, not 20 us",
-         {{30000, 30000}, {30010, 22000}, {30020, 14000}},
-         4.4815872376459245,
-         30020},
         {"a fresh flick whose quiet timer had no chance before a stale report came",
-         {{1000, 0}, {9000, 0}, {17000, 0}, {17005, 100000, true}},
+         {{101000, 101000}, {109000, 109000}, {117000, 117000}, {117005, 0, true}},
          std::nullopt},
         {"a stale report, then a fresh flick: the flick is a burst of its own",
-         {{300000, 300000, true}, {310000, 0}, {318000, 0}, {326000, 0}},
+         {{300000, 0, true}, {310000, 310000}, {318000, 318000}, {326000, 326000}},
          3.926990816987241,
          326000},
-        {"waited exactly the quiet time beyond one clock step: not stale, and counted no earlier than the "
-         "report read ahead of it",
-         {{1000, 0}, {9000, 0}, {17000, 36000}},
-         7.853981633974483,
-         9000},
-        {"a millisecond more: stale", {{1000, 0}, {9000, 0}, {17000, 37000, true}}, std::nullopt},
+        {"waited exactly 50 ms: not stale",
+         {{1000, 1000}, {9000, 9000}, {67000, 17000}},
+         3.926990816987241,
+         17000},
+        {"a microsecond more: stale", {{1000, 1000}, {9000, 9000}, {67001, 17000, true}}, std::nullopt},
+        {"counted no earlier than the report read ahead of it",
+         {{1000, 1000}, {12000, 12000}, {17000, 10000}},
+         std::nullopt,
+         0,
+         true},
         {"the bound itself: three notches 1 ms apart, as fast as a USB wheel reports",
-         {{1000, 0}, {2000, 0}, {3000, 0}},
+         {{1000, 1000}, {2000, 2000}, {3000, 3000}},
          31.415926535897928,
          3000},
-        {"faster than a wheel can turn: three notches 10 us apart with no wait",
-         {{1000, 0}, {1010, 0}, {1020, 0}},
-         31.415926535897928,
-         1020},
         {"two reports of two notches 1 ms apart",
-         {{1000, 0, false, 240}, {2000, 0, false, 240}},
+         {{1000, 1000, false, 240}, {2000, 2000, false, 240}},
          31.415926535897928,
          2000},
+        {"three notches 10 us apart: reports that waited together, not a wheel",
+         {{1000, 1000}, {1010, 1010}, {1020, 1020}},
+         std::nullopt,
+         0,
+         true},
+        {"two of them put at the same time",
+         {{1000, 1000}, {30000, 9000}, {30010, 9000}},
+         std::nullopt,
+         0,
+         true},
+        {"one whose time is unknown",
+         {{1000, 1000}, {9000, 9000}, {30000, 20000, false, 120, false}},
+         std::nullopt,
+         0,
+         true},
+        {"sub-notch reports between notches do not make a clump",
+         {{1000, 1000}, {1100, 1100, false, 60}, {9000, 9000}, {9100, 9100, false, 60}, {17000, 17000}},
+         3.926990816987241,
+         17000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BurstDetector detector;
         for (const Report& r : c.reports) {
-            const ReportResult result =
-                detector.handleMouseReport(kMouse, wheel(r.delta), r.readUs, kThreshold7, r.waitedUs);
+            const ReportResult result = detector.handleMouseReport(
+                kMouse, wheel(r.delta), ReportTime{r.readUs, r.happenedUs, r.known}, kThreshold7);
             EXPECT_EQ(result.stale, r.stale) << r.readUs;
             EXPECT_EQ(result.rearmQuietTimer, !r.stale) << r.readUs;
         }
         const BurstEvaluation e = detector.evaluateBurst(true, kThreshold7);
+        EXPECT_EQ(e.untimed, c.untimed);
         ASSERT_EQ(e.run.has_value(), c.velocity.has_value());
         if (c.velocity) {
             EXPECT_DOUBLE_EQ(e.run->velocity, *c.velocity);
@@ -367,12 +393,38 @@ TEST(BurstTiming, ReportsCountWhenTheyHappened) {
     }
 }
 
-TEST(BurstTiming, WaitedOverTheQuietTimeTheThreeNotchesStartNothingAtAnyThreshold) {
+TEST(BurstTiming, AnUntimedBurstIsToldOnlyWhereItWouldHaveBeenJudged) {
+    struct Case {
+        const char* what;
+        int notches;
+        bool enabled;
+        bool untimed;
+    };
+    for (auto [what, notches, enabled, untimed] :
+         {Case{"three notches", 3, true, true}, Case{"two notches: no run anyway", 2, true, false},
+          Case{"hyper-scroll off", 3, false, false}}) {
+        SCOPED_TRACE(what);
+        BurstDetector detector;
+        for (int i = 0; i < notches; ++i)
+            (void)detector.handleMouseReport(kMouse, wheel(120), ReportTime{30000 + i, 1000, true},
+                                             kThreshold7);
+        const BurstEvaluation e = detector.evaluateBurst(enabled, kThreshold7);
+        EXPECT_EQ(e.untimed, untimed);
+        EXPECT_FALSE(e.run);
+        // The next burst starts timed again.
+        for (std::int64_t t : {100000, 108000, 116000})
+            (void)detector.handleMouseReport(kMouse, wheel(120), t, kThreshold7);
+        EXPECT_TRUE(detector.evaluateBurst(true, kThreshold7).run);
+    }
+}
+
+TEST(BurstTiming, WaitedOverTheStaleLimitTheThreeNotchesStartNothingAtAnyThreshold) {
     // The user sees the slow scroll the system delivered; the stale reports leave no trace for a later burst.
     BurstDetector detector;
-    for (auto [readUs, waitedUs] : std::array<std::pair<std::int64_t, std::int64_t>, 3>{
-             {{300000, 300000}, {300010, 220000}, {300020, 140000}}})
-        (void)detector.handleMouseReport(kMouse, wheel(120), readUs, kThreshold0, waitedUs);
+    for (auto [readUs, happenedUs] : std::array<std::pair<std::int64_t, std::int64_t>, 3>{
+             {{300000, 0}, {300010, 80000}, {300020, 160000}}})
+        (void)detector.handleMouseReport(kMouse, wheel(120), ReportTime{readUs, happenedUs, true},
+                                         kThreshold0);
     EXPECT_FALSE(detector.burstOpen());
     EXPECT_EQ(detector.counters(kMouse), (WheelCounters{}));
     (void)detector.handleMouseReport(kMouse, wheel(60), 400000, kThreshold0);
@@ -384,9 +436,10 @@ TEST(BurstTiming, WaitedOverTheQuietTimeTheThreeNotchesStartNothingAtAnyThreshol
 TEST_F(BurstDetectorTest, StaleWheelReportStillStopsARunningRun) {
     auto run = startRun();
     const auto stop = detector.stopSignal(run.runId);
-    (void)detector.handleMouseReport(kMouse, move(50, 0), 60000, kThreshold7, 500000);
+    (void)detector.handleMouseReport(kMouse, move(50, 0), ReportTime{600000, 60000, true}, kThreshold7);
     EXPECT_FALSE(stop.requested()) << "motion waits as it always did: only the stop distance counts";
-    EXPECT_TRUE(detector.handleMouseReport(kMouse, wheel(120), 70000, kThreshold7, 500000).stale);
+    EXPECT_TRUE(
+        detector.handleMouseReport(kMouse, wheel(120), ReportTime{570000, 70000, true}, kThreshold7).stale);
     EXPECT_TRUE(stop.requested()) << "the wheel was touched, however long ago";
     EXPECT_EQ(detector.motionX(), 0);
 }

@@ -196,15 +196,6 @@ TEST(MomentumRun, TickOfZeroUnitsEndsTheRunAtTheNextCheck) {
     EXPECT_EQ(run.checkAfterSleep(true), RunEnd::Stopped) << "a stop request is checked first";
 }
 
-TEST(MomentumRun, StalledWorkerMakesOneLargeTick) {
-    VirtualRun world;
-    world.now = 1000000 + 2000000;  // the first tick comes two seconds late
-    const RunOutcome outcome = runMomentum(request(4.0), world);
-    EXPECT_EQ(outcome.ticks, 1);
-    EXPECT_EQ(outcome.end, RunEnd::Decayed);
-    EXPECT_EQ(outcome.notches, static_cast<std::int64_t>(kUnitsPerRadian * 8.0 * 23.0) / 120);
-}
-
 TEST(MomentumRun, DownRunDeliversDownNotches) {
     VirtualRun world;
     world.now = 1000000 + 25000;
@@ -394,6 +385,76 @@ TEST(RunPacing, NoRunOutlastsOneLaunchedAtTheFastestWheelsBurst) {
             EXPECT_EQ(got.notches, bound.notches) << asked;
             EXPECT_EQ(world.ticks, atBound.ticks) << asked;
         }
+    }
+}
+
+// The travel left from a velocity down to the run's minimum, in closed form: 8 per second down to 0.5, in
+// proportion to itself down to 0.2, 8 per second again below.
+TEST(MomentumRun, RemainingTravelAlongTheModelsDecay) {
+    struct Case {
+        double velocity;
+        double minVelocity;
+        double travel;
+    };
+    for (auto [velocity, minVelocity, travel] : std::array{
+             Case{4.0, 0.1, (16.0 - 0.25) / 16 + 0.3 + (0.04 - 0.01) / 16},  // through all three
+             Case{4.0, 0.35, (16.0 - 0.25) / 16 + 0.15},                     // ends in the band
+             Case{0.45, 0.35, 0.1},                                          // inside the band only
+             Case{0.15, 0.1, (0.0225 - 0.01) / 16},                          // below the band only
+             Case{0.5, 0.1, 0.3 + (0.04 - 0.01) / 16},                       // 0.5 itself is the band's edge
+             Case{1.0, -3.0, (1.0 - 0.25) / 16 + 0.3 + 0.04 / 16},  // a minimum below zero: down to zero
+             Case{0.3, 0.3, 0.0}, Case{0.2, 0.35, 0.0}}) {
+        EXPECT_NEAR(remainingTravel(velocity, minVelocity), travel, 1e-12)
+            << velocity << " to " << minVelocity;
+    }
+}
+
+// A tick that comes late (the quiet timer fired late, the system did not run the worker) travels no farther
+// than the run has left to go and ends the run there, so however late it comes, a run delivers no more than
+// its course in closed form, which is within a few notches of its course on the beat (the ticks on the beat
+// before a stall may have run ahead of the closed form by a fraction of a notch). From 4.0 down to Speed
+// 3's minimum of 0.2429 that is (16 - 0.25) / 16 + (0.5 - 0.2429) = 1.2415 units of distance: 13088 wheel
+// units, 109 notches.
+TEST(MomentumRun, ALateTickDeliversNoMoreThanTheRestOfTheRun) {
+    VirtualRun late;
+    late.now = 1000000 + 2000000;  // the first tick two seconds after the burst
+    const RunOutcome outcome = runMomentum(request(4.0), late);
+    EXPECT_EQ(outcome.ticks, 1);
+    EXPECT_EQ(outcome.end, RunEnd::Decayed);
+    EXPECT_EQ(outcome.notches, 109);
+
+    struct Case {
+        const char* what;
+        double velocity;
+        double speedFactor;
+        std::int64_t firstTickUs;      // after the burst's last report
+        std::int64_t lateUs = 0;       // one wake-up this much late...
+        std::int64_t lateAfterUs = 0;  // ...this long after the first tick
+    };
+    for (const Case& c : {
+             Case{"the first tick 2 s late", 3.926990816987241, 23.0, 2000000},
+             Case{"the first tick 3.9 s late at the launch bound", kMaxLaunchVelocity, 23.0, 3900000},
+             Case{"the first tick 160 ms late: not yet the whole run", 3.926990816987241, 23.0, 160000},
+             Case{"a worker held 300 ms after 0.2 s", 3.926990816987241, 23.0, 25000, 300000, 200000},
+             Case{"a worker held 2 s after 0.3 s at Speed 7", 4.0, 47.0, 25000, 2000000, 300000},
+             Case{"a worker held 20 ms near the end", 4.0, 47.0, 25000, 20000, 1200000},
+         }) {
+        SCOPED_TRACE(c.what);
+        VirtualRun beat;
+        beat.speed = c.speedFactor;
+        beat.now = 1000000 + 25000;
+        const RunOutcome onTheBeat = runMomentum(request(c.velocity), beat);
+        const double wholeCourse = remainingTravel(c.velocity, minVelocityFor(c.speedFactor)) *
+                                   kUnitsPerRadian * c.speedFactor / kUnitsPerNotch;
+
+        TimedRun world(Timing{.what = c.what, .lateUs = c.lateUs, .lateAfterUs = c.lateAfterUs},
+                       1000000 + c.firstTickUs, c.speedFactor);
+        const RunOutcome got = runMomentum(request(c.velocity), world);
+        EXPECT_EQ(got.end, RunEnd::Decayed);
+        EXPECT_LE(static_cast<double>(got.notches), 1.01 * wholeCourse);
+        EXPECT_LE(static_cast<double>(got.notches), 1.06 * static_cast<double>(onTheBeat.notches));
+        EXPECT_GE(static_cast<double>(got.notches), 0.9 * static_cast<double>(onTheBeat.notches))
+            << "a late tick delivers what was due, no less";
     }
 }
 

@@ -50,14 +50,15 @@ TEST(ScrollEngine, SupportedReportRecomputesParametersFromTheSettingsFirst) {
     EXPECT_EQ(engine.watcherCoefficients().stopStep, 71.0);
 }
 
-TEST(ScrollEngine, HowLongAReportWaitedReachesTheBurst) {
+TEST(ScrollEngine, WhenAReportHappenedReachesTheBurst) {
     ScrollEngine engine;
     engine.applyLoadedSettings({.threshold = 7, .speed = 3, .stop = 4, .enabled = 1});
     // A slow scroll that waited out a stall of 300 ms in the queue, read together.
     std::string name = mouse();
-    for (auto [readUs, waitedUs] : std::array<std::pair<std::int64_t, std::int64_t>, 3>{
-             {{300000, 300000}, {300010, 220000}, {300020, 140000}}})
-        EXPECT_TRUE(engine.onMouseReport(name, {kWheelFlag, 120, 0, 0}, readUs, waitedUs).stale);
+    for (auto [readUs, happenedUs] : std::array<std::pair<std::int64_t, std::int64_t>, 3>{
+             {{300000, 0}, {300010, 80000}, {300020, 160000}}})
+        EXPECT_TRUE(
+            engine.onMouseReport(name, {kWheelFlag, 120, 0, 0}, ReportTime{readUs, happenedUs}).stale);
     EXPECT_FALSE(engine.onQuietTimer().run);
 }
 

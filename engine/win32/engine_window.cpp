@@ -94,6 +94,7 @@ void EngineWindow::onRawRecord(const RAWINPUT& input, UINT size, std::span<char>
     // one.
     switch (input.header.dwType) {
         case RIM_TYPEKEYBOARD:
+            (void)readMessageClock();
             if (size < kKeyboardReportSize) return;
             engine_.onKeyboardReport(input.data.keyboard.MakeCode, input.data.keyboard.Flags);
             return;
@@ -112,18 +113,31 @@ void EngineWindow::handleMouseReport(const RAWMOUSE& mouse, std::string_view dev
     report.wheelDelta = static_cast<std::int16_t>(mouse.usButtonData);
     report.dx = mouse.lLastX;
     report.dy = mouse.lLastY;
-    const std::int64_t nowUs = clock_.nowMicros();
-    // The message's time and the tick count are one clock: together they tell how long the report waited.
-    const std::int64_t waitedUs = queueWaitUs(static_cast<std::uint32_t>(GetMessageTime()), GetTickCount());
-    if (observer_) observer_->onMouseReport(report, deviceName, nowUs, waitedUs);
+    const auto [tickMs, nowUs] = readMessageClock();
+    // The message's time and the tick count are one clock: together they tell when the report happened.
+    const auto messageTimeMs = static_cast<std::uint32_t>(GetMessageTime());
+    ReportResult result{.time = {nowUs, nowUs, true}};
     try {
         // One buffer for every report's name: once it has held the device's name, no report allocates.
         reportName_.assign(deviceName);
-        if (engine_.onMouseReport(reportName_, report, nowUs, waitedUs).rearmQuietTimer) rearmQuietTimer();
+        result = engine_.onMouseReport(reportName_, report, nowUs, MessageStamp{messageTimeMs});
+        if (result.rearmQuietTimer) rearmQuietTimer();
     } catch (const std::bad_alloc&) {
         // Out of memory for the name or for a new device's counters: the report is dropped, the engine goes
         // on.
     }
+    if (observer_)
+        observer_->onMouseReport(report, deviceName, nowUs, queueWaitUs(messageTimeMs, tickMs), result.time);
+}
+
+EngineWindow::ClockReading EngineWindow::readMessageClock() noexcept {
+    // The tick count between two readings of the engine clock: where the two lie close together, the
+    // reading tells where the tick count's step began.
+    const std::int64_t beforeUs = clock_.nowMicros();
+    const auto tickMs = static_cast<std::uint32_t>(GetTickCount());
+    const std::int64_t afterUs = clock_.nowMicros();
+    engine_.observeMessageClock(tickMs, beforeUs, afterUs);
+    return {tickMs, afterUs};
 }
 
 void EngineWindow::rearmQuietTimer() noexcept {
@@ -138,6 +152,7 @@ LRESULT EngineWindow::onCommand(WPARAM wp, LPARAM lp) noexcept {
 
 LRESULT EngineWindow::onTimer(WPARAM wp, LPARAM lp) noexcept {
     if (wp == kQuietTimerId) {
+        (void)readMessageClock();
         // The quiet timer expires once per arming.
         KillTimer(hwnd(), kQuietTimerId);
         BurstEvaluation evaluation = engine_.onQuietTimer();

@@ -55,6 +55,12 @@ class EngineWindow : public win::InputWindow {
     void onRawRecord(const RAWINPUT& input, UINT size, std::span<char> deviceName) noexcept override;
     void handleMouseReport(const RAWMOUSE& mouse, std::string_view deviceName) noexcept;
     void rearmQuietTimer() noexcept;
+    struct ClockReading {
+        std::uint32_t tickMs;
+        std::int64_t nowUs;
+    };
+    // Reads the tick count and the engine clock together, and hands the reading to the message clock.
+    ClockReading readMessageClock() noexcept;
 
     ScrollEngine& engine_;
     RunWorker& runs_;

@@ -117,7 +117,12 @@ void runToItsEnd(FuzzedDataProvider& in, const RunRequest& request, double speed
     std::int64_t now = request.startUs;
     for (int tick = 0; tick < 200 && !end; ++tick) {
         now += in.ConsumeIntegralInRange<std::int64_t>(kMinTickGapUs, 1000000);
+        const double before = run.state().velocity;
         const TickResult t = run.tick(now, speedFactor);
+        // No tick travels farther than the run had left to go (or than one beat, which the beat keeps).
+        const double bound = std::max(remainingTravel(before, run.state().minVelocity),
+                                      before * static_cast<double>(kTickPauseUs) / 1e6);
+        require(!(t.distance > bound * (1 + 1e-12) + 1e-15), "a tick beyond the rest of the run");
         require(t.notches >= 0, "a tick delivered a negative number of notches");
         require(run.state().unitAccumulator < kUnitsPerNotch, "a whole notch left in the accumulator");
         end = run.checkAfterSleep(false);
@@ -137,6 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScrollEngine engine;
     engine.applyLoadedSettings(settingsReads(in));
     std::int64_t now = in.ConsumeIntegralInRange<std::int64_t>(0, 3);
+    // Any tick count at the engine's start, so that its wrap comes up too.
+    const std::uint32_t tickBase = in.ConsumeIntegral<std::uint32_t>();
     std::optional<std::int64_t> quietTimerDue;
     // What the road was handed since the last evaluation: notches of supported wheel reports, and at which
     // times such reports came.
@@ -154,14 +161,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                          in.ConsumeIntegral<std::int16_t>(),
                                          in.ConsumeIntegral<std::int32_t>(),
                                          in.ConsumeIntegral<std::int32_t>()};
-                // Mostly read as it came; else after a wait in the queue, up to a long stall.
-                const std::int64_t waitedUs =
-                    in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange<std::int64_t>(0, 400000);
-                const ReportResult result = engine.onMouseReport(name, report, now, waitedUs);
+                // The tick count as the engine window reads it with every report, on a clock that steps by
+                // 1 ms or more, and the report's message time: mostly its read's own, else after a wait in
+                // the queue, up to a long stall.
+                const std::uint32_t stepMs = in.ConsumeBool() ? 1u : 16u;
+                const auto tickMs = static_cast<std::uint32_t>(now / 1000 / stepMs * stepMs) + tickBase;
+                engine.observeMessageClock(tickMs, now - in.ConsumeIntegralInRange<std::int64_t>(0, 300),
+                                           now);
+                const std::uint32_t waitedMs = in.ConsumeBool() ? 0u : in.ConsumeIntegralInRange(0u, 400u);
+                const ReportResult result =
+                    engine.onMouseReport(name, report, now, MessageStamp{tickMs - waitedMs});
+                require(result.time.readUs == now, "a report's read time changed");
+                require(result.time.happenedUs <= now, "a report that happened after it was read");
                 if (result.stale)
                     require(report.buttonFlags == kWheelFlag, "a stale report without the wheel");
                 if (result.rearmQuietTimer) {
-                    waitedSinceEvaluation = waitedSinceEvaluation || waitedUs > kMessageClockStepUs;
+                    waitedSinceEvaluation = waitedSinceEvaluation || result.time.happenedUs < now;
                     require(report.buttonFlags == kWheelFlag,
                             "the quiet timer armed by a report without the wheel");
                     notchesSinceEvaluation += std::abs(report.wheelDelta / kUnitsPerNotch);

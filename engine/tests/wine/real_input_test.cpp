@@ -29,12 +29,12 @@ constexpr char kFlickDown[] = "click --repeat 3 --delay 10 5";
 // Three times 80 ms apart: a slow scroll, three bursts of one notch.
 constexpr char kSlowScrollDown[] = "click --repeat 3 --delay 80 5";
 
-// X times the clicks, and a loaded machine may hold up their way through Wine: a flick whose turns came 20 ms
-// apart or more, or waited long enough to count as stale, is no flick.
+// X times the clicks, and a loaded machine may hold up their way through Wine: a flick whose turns were read
+// 20 ms apart or more, or waited long enough to count as stale, is no flick.
 bool readAsOneBurst(const std::vector<ReplayLog::Report>& wheel) {
     bool oneBurst = wheel.size() == 3;
     for (std::size_t i = 0; i < wheel.size(); ++i) {
-        oneBurst = oneBurst && wheel[i].waitedUs <= kMessageClockStepUs + kQuietTimeUs;
+        oneBurst = oneBurst && wheel[i].timeKnown && wheel[i].atUs - wheel[i].happenedUs <= kStaleWaitUs;
         if (i > 0) oneBurst = oneBurst && wheel[i].atUs - wheel[i - 1].atUs < kQuietTimeUs;
     }
     return oneBurst;
@@ -138,7 +138,7 @@ TEST_F(RealInputTest, WheelFlickTakesTheWholeRoadToTheTarget) {
     for (const auto& report : wheel) {
         std::string name(report.name);
         (void)core.onMouseReport(name, {report.buttonFlags, report.wheelDelta, report.dx, report.dy},
-                                 report.atUs, report.waitedUs);
+                                 ReportTime{report.atUs, report.happenedUs, report.timeKnown != 0});
     }
     const BurstEvaluation modelled = core.onQuietTimer();
     ASSERT_TRUE(modelled.run);
@@ -222,7 +222,7 @@ TEST_F(RealInputTest, ReportsThatWaitedOutAStallLaunchNoRun) {
     for (const auto& report : flick.wheel) {
         std::string name(report.name);
         (void)core.onMouseReport(name, {report.buttonFlags, report.wheelDelta, report.dx, report.dy},
-                                 report.atUs, report.waitedUs);
+                                 ReportTime{report.atUs, report.happenedUs, report.timeKnown != 0});
     }
     const BurstEvaluation modelled = core.onQuietTimer();
     ASSERT_TRUE(modelled.run);

@@ -32,23 +32,31 @@ const DeviceProfile kWineMouse = wineMouseProfile();
 // Writes every decision into the shared log; no allocation, no lock.
 class LogObserver final : public EngineObserver {
   public:
-    void onMouseReport(const MouseReport& r, std::string_view name, std::int64_t nowUs,
-                       std::int64_t waitedUs) override {
+    void onMouseReport(const MouseReport& r, std::string_view name, std::int64_t nowUs, std::int64_t waitedUs,
+                       const ReportTime& time) override {
         if (waitedUs > replayLog->traceLongestWaitUs.load()) replayLog->traceLongestWaitUs.store(waitedUs);
         const std::uint32_t i = replayLog->reports.load();
         if (i >= ReplayLog::kMaxReports) return;
         auto& report = replayLog->report[i];
-        report = {
-            nowUs, waitedUs, r.buttonFlags, r.wheelDelta, r.dx, r.dy, static_cast<std::uint32_t>(name.size()),
-            {}};
+        report = {nowUs,
+                  waitedUs,
+                  time.happenedUs,
+                  time.known ? 1u : 0u,
+                  r.buttonFlags,
+                  r.wheelDelta,
+                  r.dx,
+                  r.dy,
+                  static_cast<std::uint32_t>(name.size()),
+                  {}};
         name.copy(report.name, std::min(name.size(), sizeof report.name - 1));
         replayLog->reports.store(i + 1);
     }
     void onEvaluation(const BurstEvaluation& e, std::int64_t nowUs) override {
         const std::uint32_t i = replayLog->evaluations.load();
         if (i >= ReplayLog::kMaxEvaluations) return;
-        replayLog->evaluation[i] = {e.notches, e.elapsedUs, e.rate.value_or(0.0), e.run ? e.run->runId : 0u,
-                                    nowUs};
+        replayLog->evaluation[i] = {
+            e.notches, e.elapsedUs,        e.rate.value_or(0.0), e.run ? e.run->runId : 0u,
+            nowUs,     e.untimed ? 1u : 0u};
         replayLog->evaluations.store(i + 1);
     }
     void onRunStart(const RunRequest& r, std::int64_t nowUs) override {

@@ -50,8 +50,10 @@ struct TraceEntry {
 // the engine window's thread is held by kHoldMessage; uiHeldFromUs and uiHeldUntilUs tell the last hold.
 struct ReplayLog {
     struct Report {
-        std::int64_t atUs;      // when the engine window read it
-        std::int64_t waitedUs;  // how long it had waited in the queue by then, from its message's time
+        std::int64_t atUs;        // when the engine window read it
+        std::int64_t waitedUs;    // how long it had waited in the queue by then, from its message's time
+        std::int64_t happenedUs;  // when the engine took it to have happened
+        std::uint32_t timeKnown;  // 0: the engine could not tell when it happened
         std::uint16_t buttonFlags;
         std::int16_t wheelDelta;
         std::int32_t dx;
@@ -65,6 +67,7 @@ struct ReplayLog {
         double rate;          // 0 where none was computed
         std::uint32_t runId;  // 0: no run
         std::int64_t atUs;
+        std::uint32_t untimed;  // 1: its reports could not be timed apart, so it started no run
     };
     struct Run {
         std::uint32_t runId;
