@@ -24,13 +24,13 @@ struct ReportTime {
 // within their steps). Until it has seen enough readings it takes the coarsest step the systems have.
 class MessageClock {
   public:
-    static constexpr std::int64_t kCoarsestStepUs = 16000;   // the step assumed until readings tell
-    static constexpr std::int64_t kFineStepUs = 2000;        // a step up to this times a late report
-    static constexpr std::int64_t kReadingSlackUs = 200;     // a reading spread wider than this is left out
-    static constexpr std::int64_t kPromptSlackUs = 1000;     // on a coarse clock, a read this far past a step
-                                                             // still counts as prompt
-    static constexpr std::int64_t kWindowUs = 2000000;       // readings are kept for two such windows
-    static constexpr std::uint32_t kReadingsToTrust = 16;    // fewer readings leave the step at the coarsest
+    static constexpr std::int64_t kCoarsestStepUs = 16000;  // the step assumed until readings tell
+    static constexpr std::int64_t kFineStepUs = 2000;       // a step up to this times a late report
+    static constexpr std::int64_t kReadingSlackUs = 200;    // a reading spread wider than this is left out
+    static constexpr std::int64_t kPromptSlackUs = 1000;    // on a coarse clock, a read this far past a step
+                                                            // still counts as prompt
+    static constexpr std::int64_t kWindowUs = 2000000;      // readings are kept for two such windows
+    static constexpr std::uint32_t kReadingsToTrust = 16;   // fewer readings leave the step at the coarsest
 
     // One reading of the tick count, taken after the engine clock showed beforeUs and before it showed
     // afterUs.
@@ -50,7 +50,7 @@ class MessageClock {
         std::int64_t startUs = 0;
         std::uint32_t readings = 0;
         // Of every reading: its engine-clock reading less the tick count in microseconds, both ends.
-        std::int64_t lowestAfter = 0;   // the latest any step can have begun, relative to its tick value
+        std::int64_t lowestAfter = 0;  // the latest any step can have begun, relative to its tick value
         std::int64_t highestBefore = 0;
     };
     // The engine-clock time at which the tick count first showed messageTimeMs, relative to the latest

@@ -225,4 +225,160 @@ TEST(ScrollEngine, OddInputNeverBreaksTheRoad) {
     }
 }
 
+// A flick on a machine as the engine meets it: the wheel's reports happen at their times, the system stamps
+// each message with its tick count (which steps by 1 ms, or by the default timer tick of 15.625 ms), and the
+// engine's thread reads them, at once or after it was held up. The engine reads the tick count with every
+// message; the mouse moved a little before the flick, so the clock has readings. The run each case gives is
+// compared with the run of the same flick read as it happened, both on an exact beat from their first tick.
+class BusyMachine {
+  public:
+    struct Flick {
+        std::vector<std::int64_t> happenedUs;  // the notches' times
+        std::vector<std::int64_t> readUs;      // when the engine read each
+        bool clumpedMessages = false;          // the system stamped them all as the last (a busy foreground)
+    };
+    struct Outcome {
+        std::optional<std::int64_t> notches;  // none: no run
+        bool untimed = false;
+        double velocity = 0.0;
+    };
+
+    explicit BusyMachine(std::int64_t stepUs) : stepUs_(stepUs) {}
+
+    Outcome play(const Flick& flick) {
+        ScrollEngine engine;
+        engine.applyLoadedSettings({.threshold = 7, .speed = 3, .stop = 4, .enabled = 1});
+        std::string name = mouse();
+        // Motion before the flick, read as it came, one report every 8 ms.
+        for (std::int64_t t = 500000; t < flick.happenedUs.front() - 20000; t += 8000) {
+            read(engine, t);
+            (void)engine.onMouseReport(name, {0, 0, 0, 0}, t, MessageStamp{tickAt(t)});
+        }
+        for (std::size_t i = 0; i < flick.happenedUs.size(); ++i) {
+            const std::int64_t at = flick.readUs[i];
+            read(engine, at);
+            const std::uint32_t stamp =
+                tickAt(flick.clumpedMessages ? flick.happenedUs.back() : flick.happenedUs[i]);
+            (void)engine.onMouseReport(name, {kWheelFlag, 120, 0, 0}, at, MessageStamp{stamp});
+        }
+        // The quiet timer expires 20 ms after the last read, the run's first tick 3 ms later.
+        return evaluate(engine, flick.readUs.back() + kQuietTimeUs + 3000);
+    }
+
+    // The same flick with every report read as it happened.
+    static Outcome model(const Flick& flick) {
+        ScrollEngine engine;
+        engine.applyLoadedSettings({.threshold = 7, .speed = 3, .stop = 4, .enabled = 1});
+        std::string name = mouse();
+        for (std::int64_t t : flick.happenedUs) (void)engine.onMouseReport(name, {kWheelFlag, 120, 0, 0}, t);
+        return evaluate(engine, flick.happenedUs.back() + kQuietTimeUs + 3000);
+    }
+
+  private:
+    // The tick count the system shows at engine time t: its timer stepped at multiples of the step since a
+    // start 1234.5 ms before the engine's.
+    std::uint32_t tickAt(std::int64_t t) const {
+        const std::int64_t since = t + 1234500;
+        return static_cast<std::uint32_t>(since / stepUs_ * stepUs_ / 1000);
+    }
+    void read(ScrollEngine& engine, std::int64_t at) const {
+        engine.observeMessageClock(tickAt(at - 5), at - 10, at);
+    }
+
+    static Outcome evaluate(ScrollEngine& engine, std::int64_t firstTickUs) {
+        const BurstEvaluation e = engine.onQuietTimer();
+        Outcome o{std::nullopt, e.untimed, e.run ? e.run->velocity : 0.0};
+        if (!e.run) return o;
+        struct Beat final : RunContext {
+            std::int64_t now;
+            explicit Beat(std::int64_t first) : now(first) {}
+            std::int64_t nowMicros() override { return now; }
+            double speedFactor() override { return 23.0; }
+            bool stopRequested() override { return false; }
+            void deliverNotch(WheelDirection) override {}
+            void sleepMicros(std::int64_t pauseUs) override { now += pauseUs; }
+        } beat(firstTickUs);
+        o.notches = runMomentum(*e.run, beat).notches;
+        return o;
+    }
+
+    std::int64_t stepUs_;
+};
+
+// Ordinary flicks keep the model's run within 15%, however the system spaced their reads; a flick read
+// together after a hold-up of any length launches no run, or no more than its true timing gives (+10%).
+TEST(BusyMachine, AFlickScrollsItsOwnRunWhateverTheReadsDid) {
+    constexpr std::int64_t kAt = 1000000;
+    const auto together = [](std::vector<std::int64_t> happened, std::int64_t releasedUs) {
+        BusyMachine::Flick f{happened, {}};
+        for (std::size_t i = 0; i < happened.size(); ++i)
+            f.readUs.push_back(std::max(happened[i], releasedUs) + 30 * static_cast<std::int64_t>(i + 1));
+        return f;
+    };
+    enum Expect { Model, NoLargerOrNone, None };
+    struct Case {
+        const char* what;
+        BusyMachine::Flick flick;
+        Expect onFineClock;
+        Expect onCoarseClock;
+    };
+    const std::vector<std::int64_t> flick125{kAt, kAt + 8000, kAt + 16000};
+    const std::vector<std::int64_t> flick1000{kAt, kAt + 5000, kAt + 11000};
+    std::vector<Case> cases{
+        {"125 Hz, read at once", together(flick125, 0), Model, Model},
+        {"1000 Hz, read at once", together(flick1000, 0), Model, Model},
+        {"125 Hz, reads 12.4, then 17.7, then 0.1 ms apart",
+         {flick125, {kAt + 12400, kAt + 30100, kAt + 30200}},
+         Model,
+         NoLargerOrNone},
+        {"125 Hz, reads 24.6 ms late, then 0.1 ms apart",
+         {flick125, {kAt + 24600, kAt + 24700, kAt + 24800}},
+         Model,
+         NoLargerOrNone},
+        {"1000 Hz, reads 3 ms late each", {flick1000, {kAt + 3000, kAt + 8000, kAt + 14000}}, Model, Model},
+        {"125 Hz, every message stamped as the last by a busy foreground, read together",
+         {flick125, {kAt + 16100, kAt + 16110, kAt + 16120}, true},
+         None,
+         None},
+    };
+    for (std::int64_t holdMs : {1, 5, 12, 30})
+        cases.push_back({"", together(flick125, kAt + 16000 + holdMs * 1000), Model, NoLargerOrNone});
+    cases.push_back({"", together(flick125, kAt + 16000 + 300000), None, None});
+    for (std::int64_t stepUs : {1000, 15625}) {
+        BusyMachine machine(stepUs);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << (*c.what ? c.what : "125 Hz, read together after a hold-up") << ", reads at +"
+                         << (c.flick.readUs.back() - kAt) << " us, clock step " << stepUs);
+            // The reads must be in order for a case to be a machine's.
+            for (std::size_t i = 1; i < c.flick.readUs.size(); ++i)
+                ASSERT_GT(c.flick.readUs[i], c.flick.readUs[i - 1]);
+            const BusyMachine::Outcome want = BusyMachine::model(c.flick);
+            ASSERT_TRUE(want.notches);
+            const BusyMachine::Outcome got = machine.play(c.flick);
+            const double model = static_cast<double>(*want.notches);
+            switch (stepUs == 1000 ? c.onFineClock : c.onCoarseClock) {
+                case Model:
+                    if (!got.notches) {
+                        ADD_FAILURE() << "dropped";
+                        break;
+                    }
+                    EXPECT_NEAR(static_cast<double>(*got.notches), model, 0.15 * model)
+                        << "launch " << got.velocity << " for " << want.velocity;
+                    break;
+                case NoLargerOrNone:
+                    if (got.notches)
+                        EXPECT_LE(static_cast<double>(*got.notches), 1.10 * model)
+                            << "launch " << got.velocity << " for " << want.velocity;
+                    else
+                        EXPECT_TRUE(got.untimed) << "a run of a timed burst was lost";
+                    break;
+                case None:
+                    EXPECT_FALSE(got.notches) << "launch " << got.velocity;
+                    break;
+            }
+        }
+    }
+}
+
 }  // namespace

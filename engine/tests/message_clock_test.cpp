@@ -1,0 +1,116 @@
+#include "engine/message_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+using namespace kiv::engine;
+
+namespace {
+
+// A system's tick count: it shows the milliseconds since its start, but advances only once per step of its
+// timer, which began phaseUs before the engine's clock started.
+struct TickCount {
+    std::int64_t stepUs;
+    std::int64_t phaseUs;
+    std::uint32_t startMs = 0;
+
+    std::uint32_t at(std::int64_t engineUs) const {
+        const std::int64_t sinceStart = engineUs + phaseUs;
+        const std::int64_t stepBegan = sinceStart / stepUs * stepUs;
+        return startMs + static_cast<std::uint32_t>(stepBegan / 1000);
+    }
+};
+
+// Readings as the engine window takes them with its messages: every 3.7 ms for a second, each between two
+// engine-clock readings 20 us apart.
+void readFor(MessageClock& clock, const TickCount& ticks, std::int64_t fromUs, std::int64_t untilUs) {
+    for (std::int64_t t = fromUs; t < untilUs; t += 3700) clock.observe(ticks.at(t + 10), t, t + 20);
+}
+
+TEST(MessageClock, LearnsTheStepOfTheTickCount) {
+    struct Case {
+        const char* what;
+        std::int64_t stepUs;
+        std::int64_t lowest;
+        std::int64_t highest;
+    };
+    for (auto [what, stepUs, lowest, highest] :
+         {Case{"a millisecond clock", 1000, 1000, 1000}, Case{"the default timer tick", 15625, 14500, 16625},
+          Case{"a 10 ms tick", 10000, 9000, 10000}}) {
+        SCOPED_TRACE(what);
+        MessageClock clock;
+        EXPECT_EQ(clock.stepUs(), 16000) << "the coarsest step until readings tell";
+        const TickCount ticks{stepUs, 123456};
+        readFor(clock, ticks, 0, 1000000);
+        EXPECT_GE(clock.stepUs(), lowest);
+        EXPECT_LE(clock.stepUs(), highest);
+    }
+}
+
+TEST(MessageClock, TooFewOrUnsteadyReadingsLeaveTheStepCoarse) {
+    MessageClock clock;
+    const TickCount ticks{1000, 0};
+    for (int i = 0; i < 15; ++i) clock.observe(ticks.at(i * 3700), i * 3700, i * 3700 + 20);
+    EXPECT_EQ(clock.stepUs(), 16000) << "15 readings";
+    // Readings taken while the thread was off the processor between the two clock readings say nothing.
+    MessageClock unsteady;
+    for (int i = 0; i < 100; ++i) unsteady.observe(ticks.at(i * 3700), i * 3700, i * 3700 + 500);
+    EXPECT_EQ(unsteady.stepUs(), 16000);
+}
+
+// When a report happened, from its message time and its read. The message clock steps by 1 ms, or by the
+// default timer tick; readings every 3.7 ms came before.
+TEST(MessageClock, AReportReadLateHappenedWithinItsMessagesStep) {
+    struct Case {
+        const char* what;
+        std::int64_t stepUs;
+        std::int64_t happenedUs;
+        std::int64_t readUs;
+        bool known;
+        std::int64_t lowest;  // the time the clock gives lies in [lowest, highest]
+        std::int64_t highest;
+    };
+    for (const Case& c : {
+             Case{"read at once, 1 ms clock", 1000, 1000300, 1000340, true, 1000340, 1000340},
+             Case{"read 12 ms late, 1 ms clock", 1000, 1000300, 1012300, true, 1000000, 1001000},
+             Case{"read 300 ms late, 1 ms clock", 1000, 1000300, 1300300, true, 1000000, 1001000},
+             Case{"read at once, 15.6 ms clock", 15625, 1000300, 1000340, true, 1000340, 1000340},
+             Case{"read 3 ms late, still within its step", 15625, 1000300, 1003300, true, 1003300, 1003300},
+             Case{"read 30 ms late, 15.6 ms clock: unknown", 15625, 1000300, 1030300, false, 1000300, 1030300},
+         }) {
+        SCOPED_TRACE(c.what);
+        MessageClock clock;
+        const TickCount ticks{c.stepUs, 0};
+        readFor(clock, ticks, 0, c.happenedUs);
+        // The reading taken with the report itself.
+        clock.observe(ticks.at(c.readUs), c.readUs - 20, c.readUs);
+        const ReportTime t = clock.timeOf(ticks.at(c.happenedUs), c.readUs);
+        EXPECT_EQ(t.readUs, c.readUs);
+        EXPECT_EQ(t.known, c.known);
+        EXPECT_GE(t.happenedUs, c.lowest);
+        EXPECT_LE(t.happenedUs, c.highest);
+        EXPECT_LE(t.happenedUs, c.readUs);
+    }
+}
+
+TEST(MessageClock, TheTickCountsWrapChangesNothing) {
+    // 49.7 days after the system's start the 32-bit count wraps; readings on both sides of it.
+    MessageClock clock;
+    const TickCount ticks{1000, 0, 0xFFFFFFFFu - 400};
+    readFor(clock, ticks, 0, 1000000);
+    ASSERT_LT(ticks.at(1000000), 1000u) << "the count has wrapped";
+    const ReportTime t = clock.timeOf(ticks.at(300300), 1000000);
+    EXPECT_TRUE(t.known);
+    EXPECT_GE(t.happenedUs, 300000);
+    EXPECT_LE(t.happenedUs, 301000);
+}
+
+TEST(MessageClock, WithoutReadingsAReportCountsWhenItWasRead) {
+    const MessageClock clock;
+    const ReportTime t = clock.timeOf(5, 777);
+    EXPECT_EQ(t.happenedUs, 777);
+    EXPECT_TRUE(t.known);
+}
+
+}  // namespace
