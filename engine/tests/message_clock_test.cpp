@@ -77,7 +77,8 @@ TEST(MessageClock, AReportReadLateHappenedWithinItsMessagesStep) {
              Case{"read 300 ms late, 1 ms clock", 1000, 1000300, 1300300, true, 1000000, 1001000},
              Case{"read at once, 15.6 ms clock", 15625, 1000300, 1000340, true, 1000340, 1000340},
              Case{"read 3 ms late, still within its step", 15625, 1000300, 1003300, true, 1003300, 1003300},
-             Case{"read 30 ms late, 15.6 ms clock: unknown", 15625, 1000300, 1030300, false, 1000300, 1030300},
+             Case{"read 30 ms late, 15.6 ms clock: unknown", 15625, 1000300, 1030300, false, 1000300,
+                  1030300},
          }) {
         SCOPED_TRACE(c.what);
         MessageClock clock;

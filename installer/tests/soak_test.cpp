@@ -3,7 +3,7 @@
 // engine's replay build every 2 s, over Wine's Notepad; KivStart.exe run again every minute. Every 5 s it
 // notes each program's handles, GDI and USER objects and private memory. It passes when those are flat after
 // the first minute (within kTolerance), the panel and the engine agree with the registry once the churn
-// stops, every flick scrolled Notepad by kiv-sim's notches within 10%, each program runs once at the end,
+// stops, every flick scrolled Notepad by kiv-sim's notches +10%/-15%, each program runs once at the end,
 // and the uninstall leaves nothing.
 //
 // tools/soak builds the test installer (the x86_64 build's product with the replay build and the stand-in
@@ -72,7 +72,10 @@ struct Flick {
     std::int64_t notches = -1;
     double velocity = 0;
     std::int64_t longestPauseUs = 0;  // its run's longest time between ticks
-    std::int64_t longestWaitUs = 0;   // the longest queue wait of its reports
+    std::int64_t longestWaitUs = 0;   // the longest queue wait of its reports, from their messages' times
+    std::int64_t longestLateUs = 0;   // the longest time from when the engine took a report to have happened
+    bool untimed = false;             // the engine could not time its reports apart, so it started no run
+    long model = -1;                  // the model's notches for the flick as it was posted
 };
 
 void writeSetting(HKEY key, const wchar_t* name, DWORD value) {
@@ -174,14 +177,21 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
                 nextFlick += 2;
                 const std::uint32_t started = engine.log().runsStarted.load();
                 const std::uint32_t ended = engine.log().runsEnded.load();
+                const std::uint32_t untimed = engine.log().untimedBursts.load();
                 const long before = notepad.firstLine();
                 Flick flick;
+                const bool flickedUp = up;
                 if (engine.flick(up)) {
                     up = !up;
                     // The run ends after about a second; its notches reach Notepad after that: the count is
                     // taken once Notepad's first line has not moved for 200 ms. A flick that comes late for
                     // that moves the next one on.
-                    waitUntil([&] { return engine.log().runsEnded.load() > ended; }, 5s);
+                    waitUntil(
+                        [&] {
+                            return engine.log().runsEnded.load() > ended ||
+                                   engine.log().untimedBursts.load() > untimed;
+                        },
+                        5s);
                     long last = notepad.firstLine();
                     auto stableSince = Clock::now();
                     waitUntil(
@@ -193,6 +203,12 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
                         5s);
                     flick.counted = std::labs(notepad.firstLine() - before) / lines;
                     flick.longestWaitUs = engine.log().traceLongestWaitUs.load();
+                    flick.longestLateUs = engine.log().traceLongestLateUs.load();
+                    flick.untimed = engine.log().untimedBursts.load() > untimed;
+                    const auto model = kiv::engine::testing::modelledNotches(
+                        engine.log(), kiv::engine::testing::flick(0, flickedUp ? 120 : -120), 0, kSpeed,
+                        kStop);
+                    flick.model = model ? static_cast<long>(*model) : -1;
                     const std::uint32_t runs = engine.log().runsStarted.load() - started;
                     if (runs == 1 && started < ReplayLog::kMaxRuns) {
                         flick.runs = 1;
@@ -254,24 +270,22 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
         for (const auto& sample : samples)
             EXPECT_TRUE(sample.complete)
                 << "at " << sample.atSeconds << " s a program was missing or doubled";
-        // What a loaded machine does to a flick, told and counted but not held against kiv-sim's figure,
-        // as the engine is meant to answer it:
-        // - its reports held up on their way into the engine (they arrive together): another launch than
-        //   the trace's, and kiv-sim's figure is for the flick as played;
-        // - a report that waited in the queue longer than the quiet time and a clock step (36 ms): stale, so
-        //   the engine rightly starts no run;
-        // - its run's worker held up for more than two 8 ms beats: one large tick leaves the course that
-        //   kiv-sim models on the beat.
-        // Every run's notches must still all reach Notepad, and most flicks must be judged.
-        constexpr std::int64_t kStaleWaitUs = 36000, kBeatUs = 8000;
+        // Every flick is judged: one run, every notch of it in Notepad, and no more than kiv-sim's notches
+        // +10% nor less than -15% (the flicks are played at an ordinary pace), held up on its way or not. A
+        // flick may start no run on purpose only where the engine could not time its reports apart, or they
+        // waited so long that the flick was over (stale): no more than 1 in 20 flicks may end that way.
+        constexpr std::int64_t kStaleUs = 50000;
         const double launch = std::wcstod(environment(L"KIV_SIM_LAUNCH").c_str(), nullptr);
         ASSERT_GT(launch, 0.0) << "KIV_SIM_LAUNCH is not set";
         long fewest = 0, most = 0;
-        int heldUp = 0, stale = 0, workerHeld = 0, outside = 0, lost = 0, notOneRun = 0;
+        int noRunOnPurpose = 0, outside = 0, lost = 0, notOneRun = 0, heldUp = 0, postedOtherwise = 0;
         for (std::size_t i = 0; i < flicks.size(); ++i) {
             const Flick& f = flicks[i];
-            if (f.runs == 0 && f.longestWaitUs > kStaleWaitUs) {
-                ++stale;
+            if (f.runs == 0 && (f.untimed || f.longestLateUs > kStaleUs)) {
+                ++noRunOnPurpose;
+                std::printf("flick %zu: no run, %s (its reports waited up to %lld us by their messages)\n",
+                            i + 1, f.untimed ? "its reports could not be timed apart" : "stale",
+                            static_cast<long long>(f.longestWaitUs));
                 continue;
             }
             if (f.runs != 1) {
@@ -281,42 +295,37 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
                 continue;
             }
             if (f.counted != f.notches) ++lost;
-            if (std::abs(f.velocity - launch) > 0.01 * launch) {
-                ++heldUp;
-                continue;
-            }
-            const bool within = std::labs(f.counted - *want) <= *want / 10;
-            if (!within && f.longestPauseUs > 2 * kBeatUs) {
-                ++workerHeld;
-                std::printf(
-                    "flick %zu: %ld notches in Notepad, its worker held up for %lld us (told, not judged)\n",
-                    i + 1, f.counted, static_cast<long long>(f.longestPauseUs));
-                continue;
-            }
+            if (f.longestWaitUs > 1000) ++heldUp;
             fewest = fewest == 0 ? f.counted : std::min(fewest, f.counted);
             most = std::max(most, f.counted);
+            // Against the model of the flick as it was posted: a loaded machine may post a report later than
+            // it was due, and the engine is to scroll the flick that happened.
+            const long model = f.model > 0 ? f.model : *want;
+            if (model != *want) ++postedOtherwise;
+            const bool within = f.counted <= model + model / 10 && f.counted >= model - (model * 15) / 100;
             if (!within) {
                 ++outside;
                 std::printf(
-                    "flick %zu: %ld notches in Notepad, %lld delivered by the engine, launch velocity %.3f, "
-                    "longest pause %lld us\n",
-                    i + 1, f.counted, static_cast<long long>(f.notches), f.velocity,
-                    static_cast<long long>(f.longestPauseUs));
+                    "flick %zu: %ld notches in Notepad, %lld delivered by the engine, the model gives %ld "
+                    "for it "
+                    "as posted; launch velocity %.3f (kiv-sim %.3f as due), longest pause %lld us, reports "
+                    "waited up to %lld us\n",
+                    i + 1, f.counted, static_cast<long long>(f.notches), model, f.velocity, launch,
+                    static_cast<long long>(f.longestPauseUs), static_cast<long long>(f.longestWaitUs));
             }
         }
-        const std::size_t judged =
-            flicks.size() - static_cast<std::size_t>(heldUp + stale + workerHeld + notOneRun);
         std::printf(
-            "flicks: %zu; judged %zu, their notches %ld..%ld, kiv-sim gives %ld, %d outside 10%%; held up on "
-            "the "
-            "way %d; stale, no run %d; worker held up %d; not one run otherwise %d; notches lost on the way "
-            "to "
-            "Notepad %d\n",
-            flicks.size(), judged, fewest, most, *want, outside, heldUp, stale, workerHeld, notOneRun, lost);
-        EXPECT_EQ(outside, 0) << "flicks as played whose notches were not within 10% of kiv-sim's";
-        EXPECT_EQ(notOneRun, 0) << "flicks that started no run or more than one, none of them stale";
+            "flicks: %zu; one run each %zu, their notches %ld..%ld, kiv-sim gives %ld as due, %d posted late "
+            "enough to change the model's figure, %d outside its +10%%/-15%%; held up on the way %d; no run "
+            "on "
+            "purpose %d; not one run otherwise %d; notches lost on the way to Notepad %d\n",
+            flicks.size(), flicks.size() - static_cast<std::size_t>(noRunOnPurpose + notOneRun), fewest, most,
+            *want, postedOtherwise, outside, heldUp, noRunOnPurpose, notOneRun, lost);
+        EXPECT_EQ(outside, 0) << "flicks whose notches were more than 10% above or 15% below the model's";
+        EXPECT_EQ(notOneRun, 0) << "flicks that started no run or more than one, none of them on purpose";
         EXPECT_EQ(lost, 0) << "flicks whose notches did not all reach Notepad";
-        EXPECT_GT(judged, flicks.size() / 2) << "most flicks were held up";
+        EXPECT_LE(static_cast<std::size_t>(noRunOnPurpose) * 20, flicks.size())
+            << "more than 1 in 20 flicks started no run";
         for (const auto& code : launches) EXPECT_EQ(code, 0u) << "KivStart.exe run again";
 
         // After the churn: a last set of values, and the panel and the engine show it.

@@ -27,8 +27,9 @@ using namespace kiv::engine;
 const char kInterfaceName[] =
     "\\\\?\\hid#vid_0b7c&pid_4e31&mi_00#7&1f2a3b4c&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91e6bf6}";
 
-// The UI thread's work for one raw report: the name as the system hands it over, the device match with its
-// upper-casing, the parameters' recompute and the detector.
+// The UI thread's work for one raw report: the name as the system hands it over, the reading of the message
+// clock and the report's time from its message, the device match with its upper-casing, the parameters'
+// recompute and the detector.
 void BM_MouseReport(benchmark::State& state) {
     ScrollEngine engine;
     std::string name;
@@ -43,7 +44,9 @@ void BM_MouseReport(benchmark::State& state) {
     for (auto _ : state) {
         name.assign(kInterfaceName);
         now += 1000;
-        benchmark::DoNotOptimize(engine.onMouseReport(name, reports[i++ & 3], now));
+        const auto tickMs = static_cast<std::uint32_t>(now / 1000);
+        engine.observeMessageClock(tickMs, now - 10, now);
+        benchmark::DoNotOptimize(engine.onMouseReport(name, reports[i++ & 3], now, MessageStamp{tickMs - 3}));
     }
     state.counters["allocs/iter"] =
         benchmark::Counter(static_cast<double>(kiv::testing::heapAllocations.load() - before),

@@ -35,6 +35,9 @@ class LogObserver final : public EngineObserver {
     void onMouseReport(const MouseReport& r, std::string_view name, std::int64_t nowUs, std::int64_t waitedUs,
                        const ReportTime& time) override {
         if (waitedUs > replayLog->traceLongestWaitUs.load()) replayLog->traceLongestWaitUs.store(waitedUs);
+        const std::int64_t lateUs = time.readUs - time.happenedUs;
+        if (r.buttonFlags == kWheelFlag && lateUs > replayLog->traceLongestLateUs.load())
+            replayLog->traceLongestLateUs.store(lateUs);
         const std::uint32_t i = replayLog->reports.load();
         if (i >= ReplayLog::kMaxReports) return;
         auto& report = replayLog->report[i];
@@ -52,6 +55,7 @@ class LogObserver final : public EngineObserver {
         replayLog->reports.store(i + 1);
     }
     void onEvaluation(const BurstEvaluation& e, std::int64_t nowUs) override {
+        if (e.untimed) replayLog->untimedBursts.fetch_add(1);
         const std::uint32_t i = replayLog->evaluations.load();
         if (i >= ReplayLog::kMaxEvaluations) return;
         replayLog->evaluation[i] = {
@@ -120,6 +124,7 @@ class ReplayWindow final : public EngineWindow {
     ~ReplayWindow() override {
         if (feeder_) WaitForSingleObject(feeder_.get(), INFINITE);
         replayLog->traceLongestWaitUs.store(0);
+        replayLog->traceLongestLateUs.store(0);
     }
 
   protected:
@@ -144,12 +149,14 @@ class ReplayWindow final : public EngineWindow {
         // One trace at a time: the feeder only posts, so waiting for it here cannot hold it up.
         if (feeder_) WaitForSingleObject(feeder_.get(), INFINITE);
         replayLog->traceLongestWaitUs.store(0);
+        replayLog->traceLongestLateUs.store(0);
         const std::size_t count = std::min<std::size_t>(data->cbData / sizeof(TraceEntry), kMaxTrace);
         trace_.assign(static_cast<const TraceEntry*>(data->lpData),
                       static_cast<const TraceEntry*>(data->lpData) + count);
         // Entries are numbered across traces, so an entry still waiting in the queue keeps its own slot.
         playBase_ = entriesAccepted_;
         entriesAccepted_ += static_cast<std::uint32_t>(count);
+        replayLog->traceBase.store(playBase_);
         // A lead-in, so that the reply to this message is out before the first report is due.
         playStartUs_ = services_.clock.nowMicros() + kPlaybackLeadUs;
         feeder_.reset(CreateThread(nullptr, 0, &ReplayWindow::feed, this, 0, nullptr));
@@ -164,9 +171,12 @@ class ReplayWindow final : public EngineWindow {
             for (std::int64_t now = self->services_.clock.nowMicros(); now < due;
                  now = self->services_.clock.nowMicros())
                 Sleep(due - now > 2000 ? 1 : 0);
-            const std::uint32_t slot = self->playBase_ + static_cast<std::uint32_t>(i);
-            if (slot < kMaxTrace) replayLog->dueUs[slot] = due;
+            const std::uint32_t slot = (self->playBase_ + static_cast<std::uint32_t>(i)) % kMaxTrace;
+            replayLog->dueUs[slot] = due;
+            replayLog->postedFromUs[slot] = self->services_.clock.nowMicros();
             PostMessageA(self->hwnd(), kPlayMessage, i, 0);
+            replayLog->postedUntilUs[slot] = self->services_.clock.nowMicros();
+            replayLog->posted.fetch_add(1);
         }
         return 0;
     }
@@ -188,8 +198,8 @@ class ReplayWindow final : public EngineWindow {
             input.data.mouse.lLastX = entry.dx;
             input.data.mouse.lLastY = entry.dy;
         }
-        const std::uint32_t slot = playBase_ + static_cast<std::uint32_t>(index);
-        if (slot < kMaxTrace) replayLog->playedUs[slot] = services_.clock.nowMicros();
+        const std::uint32_t slot = (playBase_ + static_cast<std::uint32_t>(index)) % kMaxTrace;
+        replayLog->playedUs[slot] = services_.clock.nowMicros();
         std::memcpy(playedName_, entry.deviceName, kTraceNameChars);
         playedName_[kTraceNameChars] = '\0';
         played_.play(&input, playedName_);

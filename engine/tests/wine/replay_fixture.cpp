@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/scroll_engine.h"
 #include "win/registry.h"
 
 namespace kiv::engine::testing {
@@ -32,6 +33,29 @@ TraceEntry keyReport(std::int64_t atUs, std::uint16_t makeCode, std::uint16_t fl
 
 std::vector<TraceEntry> flick(std::int64_t atUs, std::int16_t delta) {
     return {wheelReport(atUs, delta), wheelReport(atUs + 8000, delta), wheelReport(atUs + 16000, delta)};
+}
+
+std::optional<std::int64_t> modelledNotches(const ReplayLog& log, const std::vector<TraceEntry>& trace,
+                                            std::uint32_t threshold, std::uint32_t speed,
+                                            std::uint32_t stop) {
+    const std::uint32_t base = log.traceBase.load();
+    if (log.posted.load() < base + trace.size()) return std::nullopt;
+    const DeviceProfile mouse = wineMouseProfile();
+    ScrollEngine core(&mouse);
+    core.applyLoadedSettings({.threshold = threshold, .speed = speed, .stop = stop, .enabled = 1});
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        const TraceEntry& e = trace[i];
+        if (e.type != RIM_TYPEMOUSE) continue;
+        const std::uint32_t slot = static_cast<std::uint32_t>((base + i) % kMaxTrace);
+        const std::int64_t postedUs = (log.postedFromUs[slot] + log.postedUntilUs[slot]) / 2;
+        std::string name(e.deviceName);
+        (void)core.onMouseReport(name, {e.buttonFlags, static_cast<std::int16_t>(e.buttonData), e.dx, e.dy},
+                                 postedUs);
+    }
+    const BurstEvaluation evaluation = core.onQuietTimer();
+    if (!evaluation.run) return std::nullopt;
+    ExactBeatRun beat(evaluation.run->startUs + 20000, core.parameters().speedFactor());
+    return runMomentum(*evaluation.run, beat).notches;
 }
 
 bool ReplaySetting::start(std::uint32_t enabled, std::uint32_t threshold, std::uint32_t speed,

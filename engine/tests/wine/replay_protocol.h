@@ -98,8 +98,12 @@ struct ReplayLog {
     std::atomic<std::uint32_t> ticks;
     std::atomic<std::uint32_t> played;
     std::atomic<std::uint32_t> reports;
-    // The longest queue wait of the reports read since the latest trace was accepted.
+    // The longest queue wait of the reports read since the latest trace was accepted, from their messages'
+    // times, and the longest time from when the engine took a wheel report to have happened to its read.
     std::atomic<std::int64_t> traceLongestWaitUs;
+    std::atomic<std::int64_t> traceLongestLateUs;
+    // Bursts that would have been judged but whose reports could not be timed apart: no run, on purpose.
+    std::atomic<std::uint32_t> untimedBursts;
     std::atomic<std::uint32_t> stallRunId;
     std::atomic<std::uint32_t> stallUntilRuns;
     std::atomic<std::uint32_t> uiHeld;
@@ -109,8 +113,14 @@ struct ReplayLog {
     Evaluation evaluation[kMaxEvaluations];
     Run run[kMaxRuns];
     Tick tick[kMaxTicks];
-    // Entries are numbered across the traces of one driver, from 0.
-    std::int64_t dueUs[kMaxTrace];     // when each trace entry was due
+    // Entries are numbered across the traces of one driver, from 0; entry n has slot n % kMaxTrace.
+    std::atomic<std::uint32_t> traceBase;  // the number of the latest trace's first entry
+    std::atomic<std::uint32_t> posted;     // entries posted to the engine window so far
+    std::int64_t dueUs[kMaxTrace];         // when each trace entry was due
+    // It was posted (its message stamped) between these two times, which a loaded machine may make later
+    // than it was due.
+    std::int64_t postedFromUs[kMaxTrace];
+    std::int64_t postedUntilUs[kMaxTrace];
     std::int64_t playedUs[kMaxTrace];  // when the engine window handled it
     Report report[kMaxReports];        // every mouse report the engine window read, played or real
 };
