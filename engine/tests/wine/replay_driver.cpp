@@ -100,8 +100,9 @@ class LogObserver final : public EngineObserver {
   private:
     // Holds the worker, as a system that does not schedule it would, until the test's later run has started.
     static void stall() noexcept {
-        const DWORD deadline = GetTickCount() + 10000;
-        while (replayLog->runsStarted.load() < replayLog->stallUntilRuns.load() &&
+        const DWORD forMs = replayLog->stallForMs.load();
+        const DWORD deadline = GetTickCount() + (forMs != 0 ? forMs : 10000);
+        while ((forMs != 0 || replayLog->runsStarted.load() < replayLog->stallUntilRuns.load()) &&
                static_cast<LONG>(deadline - GetTickCount()) > 0)
             Sleep(1);
         replayLog->stallRunId.store(0);

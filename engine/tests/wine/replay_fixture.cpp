@@ -149,7 +149,13 @@ std::optional<std::int64_t> ReplaySetting::playedAt(std::uint32_t n) const {
 }
 
 void ReplaySetting::stallNextTickOf(std::uint32_t runId, std::uint32_t untilRunsStarted) {
+    replayLog_->stallForMs.store(0);
     replayLog_->stallUntilRuns.store(untilRunsStarted);
+    replayLog_->stallRunId.store(runId);
+}
+
+void ReplaySetting::stallNextTickFor(std::uint32_t runId, std::uint32_t ms) {
+    replayLog_->stallForMs.store(ms);
     replayLog_->stallRunId.store(runId);
 }
 

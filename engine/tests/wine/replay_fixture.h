@@ -73,6 +73,8 @@ class ReplaySetting {
     std::optional<LRESULT> query(replay::Query what);
     // The next tick of run runId holds its worker until the driver has started untilRunsStarted runs.
     void stallNextTickOf(std::uint32_t runId, std::uint32_t untilRunsStarted);
+    // The next tick of run runId holds its worker for ms.
+    void stallNextTickFor(std::uint32_t runId, std::uint32_t ms);
     // Holds the engine window's thread (kHoldMessage) until releaseEngine, 10 s at most; false when the
     // hold has not begun.
     bool holdEngine();

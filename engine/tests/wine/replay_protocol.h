@@ -46,8 +46,9 @@ struct TraceEntry {
 // The driver's log, in shared memory named by replayLogName(pid). Slots are taken with fetch_add and filled
 // before the counter of the following stage moves, so a reader that waits for runsEnded sees its run's ticks.
 // The test writes the stall fields: the next tick of run stallRunId then holds its worker until
-// runsStarted reaches stallUntilRuns, as a worker the system did not schedule for a while. uiHeld is 1 while
-// the engine window's thread is held by kHoldMessage; uiHeldFromUs and uiHeldUntilUs tell the last hold.
+// runsStarted reaches stallUntilRuns, or for stallForMs, as a worker the system did not schedule for a while.
+// uiHeld is 1 while the engine window's thread is held by kHoldMessage; uiHeldFromUs and uiHeldUntilUs tell
+// the last hold.
 struct ReplayLog {
     struct Report {
         std::int64_t atUs;        // when the engine window read it
@@ -106,6 +107,7 @@ struct ReplayLog {
     std::atomic<std::uint32_t> untimedBursts;
     std::atomic<std::uint32_t> stallRunId;
     std::atomic<std::uint32_t> stallUntilRuns;
+    std::atomic<std::uint32_t> stallForMs;  // not 0: the stall lasts this long instead
     std::atomic<std::uint32_t> uiHeld;
     std::atomic<std::uint32_t> uiRelease;
     std::int64_t uiHeldFromUs;

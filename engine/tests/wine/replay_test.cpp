@@ -2,6 +2,8 @@
 // procedure in one process, wheel messages recorded by a window of another.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@
 using namespace kiv::engine;
 using namespace kiv::engine::replay;
 using namespace kiv::engine::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -54,6 +57,13 @@ class ReplayTest : public ::testing::Test {
         std::optional<std::int64_t> at;
         EXPECT_TRUE(waitUntil([&] { return (at = setting_.playedAt(n)).has_value(); })) << "entry " << n;
         return at.value_or(0);
+    }
+
+    std::int64_t notchesOfAllRuns() const {
+        std::int64_t notches = 0;
+        for (std::uint32_t i = 0; i < std::min(log().runsEnded.load(), ReplayLog::kMaxRuns); ++i)
+            notches += log().run[i].notches;
+        return notches;
     }
 
     ReplaySetting setting_;
@@ -126,6 +136,52 @@ TEST_F(ReplayTest, ALaterRunStopsAnEarlierOneThatMissedTheWheel) {
     for (const auto& tick : setting_.ticksOf(firstId))
         EXPECT_LT(tick.atUs, second->startedUs) << "the first run ticked after the second had started";
     EXPECT_EQ(wheels().count.load(), first.notches + second->notches);
+}
+
+// However late a run's tick comes, the run delivers no more than its whole course: the engine's thread held
+// 2 s right after a flick (the quiet timer fires late, and the run's first tick counts from the burst's last
+// report), and a worker the system did not run for 1.5 s in the middle of its run. The whole course is the
+// run's remaining travel from its launch down to its minimum along the model's decay, in closed form; the
+// run on the beat travels a few notches less.
+TEST_F(ReplayTest, ALateQuietTimerOrAStalledWorkerDeliversNoMoreThanTheWholeRun) {
+    const auto wholeCourse = [](const ReplayLog::Run& run) {
+        return remainingTravel(run.velocity, minVelocityFor(23.0)) * kUnitsPerRadian * 23.0 / kUnitsPerNotch;
+    };
+    // The hold must begin before the quiet timer fires, 20 ms after the flick's last report: a flick whose
+    // hold came too late (a loaded machine) shows nothing and is made again.
+    for (std::uint32_t attempt = 1;; ++attempt) {
+        const std::uint32_t runsBefore = log().runsStarted.load();
+        const std::optional<std::uint32_t> first = play(flick(0));
+        ASSERT_TRUE(first);
+        (void)handledAt(*first + 2);
+        ASSERT_TRUE(setting_.holdEngine());
+        (void)waitUntil([] { return false; }, 2000ms);  // the hold itself
+        ASSERT_TRUE(setting_.releaseEngine());
+        const ReplayLog::Run* run = finishedRun(runsBefore + 1);
+        ASSERT_NE(run, nullptr);
+        if (run->startedUs - run->requestStartUs < 1900000 && attempt < 3) continue;
+        SCOPED_TRACE("the quiet timer 2 s late");
+        EXPECT_GE(run->startedUs - run->requestStartUs, 1900000);
+        EXPECT_EQ(run->ticks, 1) << "one tick that travels the whole way and ends the run";
+        EXPECT_EQ(run->end, static_cast<std::int32_t>(RunEnd::Decayed));
+        EXPECT_EQ(static_cast<double>(run->notches), std::floor(wholeCourse(*run)));
+        EXPECT_GT(run->notches, 90) << "what the run owed arrives, at once";
+        break;
+    }
+
+    const std::uint32_t runsBefore = log().runsStarted.load();
+    ASSERT_TRUE(play(flick(0)));
+    const std::uint32_t runId = tickingRun(runsBefore + 1);
+    ASSERT_NE(runId, 0u);
+    setting_.stallNextTickFor(runId, 1500);
+    const ReplayLog::Run* run = finishedRun(runsBefore + 1);
+    ASSERT_NE(run, nullptr);
+    SCOPED_TRACE("the worker stalled 1.5 s");
+    EXPECT_GE(run->longestPauseUs, 1400000) << "the stall happened";
+    EXPECT_EQ(run->end, static_cast<std::int32_t>(RunEnd::Decayed));
+    EXPECT_LE(static_cast<double>(run->notches), 1.01 * wholeCourse(*run));
+    EXPECT_GT(run->notches, 90);
+    EXPECT_EQ(wheels().count.load(), static_cast<std::uint32_t>(notchesOfAllRuns()));
 }
 
 // The quit switch ends the engine while a run's worker is still busy (here held in its tick, reading the log
