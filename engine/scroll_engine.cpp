@@ -15,7 +15,7 @@ ReportResult ScrollEngine::onMouseReport(std::string& interfaceName, const Mouse
 ReportResult ScrollEngine::onMouseReport(std::string& interfaceName, const MouseReport& report,
                                          const ReportTime& time) {
     const DeviceProfile* profile = profiles_.matchDevice(interfaceName);
-    if (!profile) return {};
+    if (!profile) return {.time = time};
     const EngineParameters p = computeParameters(settings_.threshold.load(std::memory_order_relaxed),
                                                  settings_.speed.load(std::memory_order_relaxed),
                                                  settings_.stop.load(std::memory_order_relaxed), *profile);
