@@ -48,10 +48,13 @@ ReportTime MessageClock::timeOf(std::uint32_t messageTimeMs, std::int64_t readUs
     if (!any_ || current_.readings == 0) return {readUs, readUs, true};
     const std::int64_t step = stepUs();
     const std::int64_t from = stepStartUs(messageTimeMs);
-    const bool fine = step <= kFineStepUs;
-    if (readUs < from + step + (fine ? 0 : kPromptSlackUs)) return {readUs, readUs, true};
-    if (fine) return {readUs, from + step / 2, true};
-    // Somewhere in its message's step, which ended before the read: the latest it can have happened.
+    // On a fine clock the message time is the witness, read at once or late: the middle of its step, or the
+    // read where that came earlier. Even a prompt read comes a little after the report happened, and reports
+    // timed one way and the next the other would lie apart by that.
+    if (step <= kFineStepUs) return {readUs, std::min(readUs, from + step / 2), true};
+    // On a coarse one only a read within the report's own step (give or take the slack) says when it
+    // happened; after that, it is known only to lie somewhere in its message's step.
+    if (readUs < from + step + kPromptSlackUs) return {readUs, readUs, true};
     return {readUs, from + step, false};
 }
 

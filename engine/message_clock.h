@@ -19,9 +19,11 @@ struct ReportTime {
 // tick count taken between two readings of the engine clock. A reading whose two engine-clock readings lie
 // far apart (the thread was taken off the processor between them) says too little and is left out.
 //
-// From the readings of the last few seconds the clock knows where a tick value began (the earliest the
-// readings allow, so never before it truly began) and how long a step lasts (the spread of the readings
-// within their steps). Until it has seen enough readings it takes the coarsest step the systems have.
+// From the readings of the last 10 to 20 s (a flick brings about four: a user who only flicks, seldom, is
+// served as well as one who moves the mouse, which brings hundreds) the clock knows where a tick value began
+// (the earliest the readings allow, so never before it truly began) and how long a step lasts (the spread of
+// the readings within their steps). Until it has seen enough readings it takes the coarsest step the systems
+// have.
 class MessageClock {
   public:
     static constexpr std::int64_t kCoarsestStepUs = 16000;  // the step assumed until readings tell
@@ -36,10 +38,10 @@ class MessageClock {
     // afterUs.
     void observe(std::uint32_t tickMs, std::int64_t beforeUs, std::int64_t afterUs) noexcept;
 
-    // When a report whose message carries messageTimeMs and that was read at readUs happened. A report read
-    // within the step of its own message time was read at once, and its read time is the best witness; one
-    // read later happened in the middle of its message's step where the step is fine, and at an unknown time
-    // where it is coarse.
+    // When a report whose message carries messageTimeMs and that was read at readUs happened. Where the step
+    // is fine, in the middle of its message's step (or at its read, where that came earlier). Where it is
+    // coarse, a report read within the step of its own message time was read at once, and its read time is
+    // the best witness; one read later happened at a time the clock cannot tell.
     ReportTime timeOf(std::uint32_t messageTimeMs, std::int64_t readUs) const noexcept;
 
     // How long one step of the tick count lasts, as far as the readings tell.

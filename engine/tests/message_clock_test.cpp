@@ -51,8 +51,8 @@ TEST(MessageClock, LearnsTheStepOfTheTickCount) {
 TEST(MessageClock, TooFewOrUnsteadyReadingsLeaveTheStepCoarse) {
     MessageClock clock;
     const TickCount ticks{1000, 0};
-    for (int i = 0; i < 15; ++i) clock.observe(ticks.at(i * 3700), i * 3700, i * 3700 + 20);
-    EXPECT_EQ(clock.stepUs(), 16000) << "15 readings";
+    for (int i = 0; i < 7; ++i) clock.observe(ticks.at(i * 3700), i * 3700, i * 3700 + 20);
+    EXPECT_EQ(clock.stepUs(), 16000) << "7 readings";
     // Readings taken while the thread was off the processor between the two clock readings say nothing.
     MessageClock unsteady;
     for (int i = 0; i < 100; ++i) unsteady.observe(ticks.at(i * 3700), i * 3700, i * 3700 + 500);
@@ -73,6 +73,8 @@ TEST(MessageClock, AReportReadLateHappenedWithinItsMessagesStep) {
     };
     for (const Case& c : {
              Case{"read at once, 1 ms clock", 1000, 1000300, 1000340, true, 1000340, 1000340},
+             Case{"read 0.4 ms after its step began: its step's middle", 1000, 1000700, 1001100, true,
+                  1000500, 1000600},
              Case{"read 12 ms late, 1 ms clock", 1000, 1000300, 1012300, true, 1000000, 1001000},
              Case{"read 300 ms late, 1 ms clock", 1000, 1000300, 1300300, true, 1000000, 1001000},
              Case{"read at once, 15.6 ms clock", 15625, 1000300, 1000340, true, 1000340, 1000340},
