@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,14 +44,18 @@ constexpr char kUsage[] =
     "  --spacing-us US         from one click's due time to the next; 8000 when not given\n"
     "  --delay-us US           from the start (or the stop) to the first click; 50000 when not given\n"
     "  --stop MARKER           stop (SIGSTOP) the one process that has MARKER as an argument of its command\n"
-    "                          line and runs in the Wine prefix DIR; nothing is stopped unless exactly one does\n"
+    "                          line and runs in the Wine prefix DIR; nothing is stopped unless exactly one "
+    "does\n"
     "  --wineprefix DIR        the prefix of that process; $WINEPREFIX when not given\n"
     "  --stop-after-us US      stop it US after the last click's due time; before the first when not given\n"
     "  --continue-after-us US  continue (SIGCONT) it US after the last click's due time; needed with --stop\n"
     "  -h, --help              this text\n"
-    "The record, one line each, times in nanoseconds: \"clocks monotonic=T monotonic_raw=T boottime=T\" (read at\n"
-    "the start), \"stop pid=P at=T\", \"click I due=T sent=T sent_raw=T\" (sent: on CLOCK_MONOTONIC once the\n"
-    "click was flushed; sent_raw: the same on CLOCK_MONOTONIC_RAW), \"continue pid=P at=T\", last \"done\"; or\n"
+    "The record, one line each, times in nanoseconds: \"clocks monotonic=T monotonic_raw=T boottime=T\" "
+    "(read at\n"
+    "the start), \"stop pid=P at=T\", \"click I due=T sent=T sent_raw=T\" (sent: on CLOCK_MONOTONIC once "
+    "the\n"
+    "click was flushed; sent_raw: the same on CLOCK_MONOTONIC_RAW), \"continue pid=P at=T\", last \"done\"; "
+    "or\n"
     "\"error TEXT\" when it failed after reading its command line. Exit code 0; 1 when it failed; 2 for a\n"
     "malformed command line.\n";
 
@@ -94,7 +99,8 @@ std::optional<std::string> parse(int argc, char** argv, Options& o) {
             const auto text = value();
             if (!text) return std::string(arg) + " needs a value";
             into = number(*text, 0, kMaxMicros);
-            if (!into) return std::string(arg) + " takes 0 to " + std::to_string(kMaxMicros) + " microseconds";
+            if (!into)
+                return std::string(arg) + " takes 0 to " + std::to_string(kMaxMicros) + " microseconds";
             return std::nullopt;
         };
         std::optional<std::int64_t> n;
@@ -152,11 +158,23 @@ std::int64_t nanosOn(clockid_t clock) {
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-std::int64_t monotonicNanos() { return nanosOn(CLOCK_MONOTONIC); }
+std::int64_t monotonicNanos() {
+    return nanosOn(CLOCK_MONOTONIC);
+}
 
 void sleepUntil(std::int64_t dueNs) {
     timespec due{static_cast<time_t>(dueNs / 1'000'000'000), static_cast<long>(dueNs % 1'000'000'000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+    }
+}
+
+// A wake-up from a sleep comes up to a few hundred microseconds late, more on a busy machine: the sleep ends
+// that much early and the rest is waited out on the clock.
+constexpr std::int64_t kSpinNs = 300'000;
+
+void clickAt(std::int64_t dueNs) {
+    sleepUntil(dueNs - kSpinNs);
+    while (monotonicNanos() < dueNs) {
     }
 }
 
@@ -282,18 +300,21 @@ std::string at(const char* what, pid_t pid, std::int64_t ns) {
 
 int run(const Options& o) {
     Record record;
-    struct stat existing{};
+    // The kernel may defer a timer's expiry by the thread's slack (50 us by default) to batch wake-ups.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    struct stat existing {};
     if (lstat(o.out.c_str(), &existing) == 0) {
         std::fprintf(stderr, "xflick: %s exists; not overwritten\n", o.out.c_str());
         return 1;
     }
     const std::int64_t startMono = nanosOn(CLOCK_MONOTONIC), startRaw = nanosOn(CLOCK_MONOTONIC_RAW),
                        startBoot = nanosOn(CLOCK_BOOTTIME);
-    record.line("clocks monotonic=" + std::to_string(startMono) + " monotonic_raw=" + std::to_string(startRaw) +
-                " boottime=" + std::to_string(startBoot));
+    record.line("clocks monotonic=" + std::to_string(startMono) +
+                " monotonic_raw=" + std::to_string(startRaw) + " boottime=" + std::to_string(startBoot));
 
     Display* display = XOpenDisplay(nullptr);
-    if (!display) return fail(o, record, "cannot open the X display \"" + std::string(XDisplayName(nullptr)) + "\"");
+    if (!display)
+        return fail(o, record, "cannot open the X display \"" + std::string(XDisplayName(nullptr)) + "\"");
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
         XCloseDisplay(display);
@@ -313,14 +334,15 @@ int run(const Options& o) {
                             "; none was stopped");
         }
         target = found.front();
-        struct sigaction action{};
+        struct sigaction action {};
         action.sa_handler = &continueAndEnd;
         for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
     }
 
     auto stop = [&]() -> std::optional<std::string> {
         stoppedPid = target;
-        if (kill(target, SIGSTOP) != 0) return "cannot stop " + std::to_string(target) + ": " + std::strerror(errno);
+        if (kill(target, SIGSTOP) != 0)
+            return "cannot stop " + std::to_string(target) + ": " + std::strerror(errno);
         // A signal reaches every thread in turn; the stop counts once all of them are still.
         const std::int64_t deadline = monotonicNanos() + 1'000'000'000;
         while (!allThreadsStopped(target)) {
@@ -350,7 +372,7 @@ int run(const Options& o) {
     const std::int64_t lastDue = firstDue + (o.clicks - 1) * o.spacingUs * 1000;
     for (int i = 0; i < o.clicks; ++i) {
         const std::int64_t due = firstDue + i * o.spacingUs * 1000;
-        sleepUntil(due);
+        clickAt(due);
         const bool pressed = XTestFakeButtonEvent(display, o.button, True, CurrentTime) != 0;
         const bool released = XTestFakeButtonEvent(display, o.button, False, CurrentTime) != 0;
         XFlush(display);
