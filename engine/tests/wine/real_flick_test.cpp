@@ -76,7 +76,8 @@ Clicks parseRecord(const std::string& text) {
         } else if (std::sscanf(line.c_str(), "clocks monotonic=%lld monotonic_raw=%lld", &a, &b) == 2) {
             c.startMonoUs = a / 1000;
             c.startRawUs = b / 1000;
-        } else if (std::sscanf(line.c_str(), "click %d due=%lld sent=%lld sent_raw=%lld", &i, &d, &a, &b) == 4) {
+        } else if (std::sscanf(line.c_str(), "click %d due=%lld sent=%lld sent_raw=%lld", &i, &d, &a, &b) ==
+                   4) {
             c.dueUs.push_back(d / 1000);
             c.sentUs.push_back(a / 1000);
             c.sentRawUs.push_back(b / 1000);
@@ -164,7 +165,8 @@ class RealFlickTest : public ::testing::Test {
         ASSERT_TRUE(GetFileAttributesA(throughDriveZ(KIV_XFLICK).c_str()) != INVALID_FILE_ATTRIBUTES)
             << KIV_XFLICK << " is missing: build the native preset";
         // The one word that tells xflick which Linux process is this test's driver.
-        marker_ = "kiv-real-flick-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+        marker_ =
+            "kiv-real-flick-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
         ASSERT_TRUE(setting_.start(1, kThreshold, kSpeed, kStop, "", "KivWheelTarget.exe", marker_));
         ASSERT_TRUE(focusForXInput(setting_.targetWindow()));
         const auto link = setting_.linkClocks();
@@ -201,8 +203,9 @@ class RealFlickTest : public ::testing::Test {
             failed.error = "xflick could not be started";
             return failed;
         }
-        if (!waitUntil([&] { return GetFileAttributesA(file->windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES; },
-                       limit)) {
+        if (!waitUntil(
+                [&] { return GetFileAttributesA(file->windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                limit)) {
             failed.error = "xflick wrote no record";
             return failed;
         }
@@ -223,6 +226,7 @@ class RealFlickTest : public ::testing::Test {
         Clicks clicks;
         std::vector<ReplayLog::Report> wheel;  // its three reports
         bool evaluated = false;
+        bool untimed = false;                 // evaluated, its reports not timed apart
         const ReplayLog::Run* run = nullptr;  // the run it started, ended and delivered
         std::uint32_t runsStarted = 0;        // how many runs started from its first click to its run's end
         std::optional<Model> model;           // the model on the clicks' times as sent
@@ -231,7 +235,8 @@ class RealFlickTest : public ::testing::Test {
     Flick flick(const std::string& stopArguments = "", std::chrono::milliseconds continuedWithin = 0ms) {
         Flick f;
         const std::size_t before = wheelReports().size();
-        const std::uint32_t runsBefore = log().runsStarted.load(), evaluationsBefore = log().evaluations.load();
+        const std::uint32_t runsBefore = log().runsStarted.load(),
+                            evaluationsBefore = log().evaluations.load();
         f.clicks = xflick(std::string(kFlick) + (stopArguments.empty() ? "" : " ") + stopArguments,
                           10s + continuedWithin);
         if (!f.clicks.error.empty()) {
@@ -253,9 +258,12 @@ class RealFlickTest : public ::testing::Test {
                 return n > evaluationsBefore && log().evaluation[n - 1].atUs > f.wheel.back().atUs;
             },
             1s);
-        const std::uint32_t runId =
-            f.evaluated ? log().evaluation[std::min(log().evaluations.load(), ReplayLog::kMaxEvaluations) - 1].runId
-                        : 0;
+        const ReplayLog::Evaluation* evaluation =
+            f.evaluated
+                ? &log().evaluation[std::min(log().evaluations.load(), ReplayLog::kMaxEvaluations) - 1]
+                : nullptr;
+        f.untimed = evaluation && evaluation->untimed != 0;
+        const std::uint32_t runId = evaluation ? evaluation->runId : 0;
         if (runId != 0) {
             std::uint32_t index = runsBefore;
             if (!waitUntil([&] {
@@ -293,7 +301,8 @@ class RealFlickTest : public ::testing::Test {
         const Clicks& c = f.clicks;
         if (!c.sentUs.empty()) {
             line << " clicks sent at +0";
-            for (std::size_t i = 1; i < c.sentUs.size(); ++i) line << " +" << milliseconds(c.sentUs[i] - c.sentUs[0]);
+            for (std::size_t i = 1; i < c.sentUs.size(); ++i)
+                line << " +" << milliseconds(c.sentUs[i] - c.sentUs[0]);
             std::int64_t late = 0;
             for (std::size_t i = 0; i < c.sentUs.size() && i < c.dueUs.size(); ++i)
                 late = std::max(late, c.sentUs[i] - c.dueUs[i]);
@@ -311,8 +320,13 @@ class RealFlickTest : public ::testing::Test {
             line << "; message times (after the send, ms, on a grid of 1 ms):";
             for (std::size_t i = 0; i < f.wheel.size(); ++i)
                 line << " " << milliseconds(onCounter(f.wheel[i].atUs - f.wheel[i].waitedUs) - sent[i]);
+            line << "; happened, as the engine took it (after the send, ms):";
+            for (std::size_t i = 0; i < f.wheel.size(); ++i)
+                line << " "
+                     << (f.wheel[i].timeKnown ? milliseconds(onCounter(f.wheel[i].happenedUs) - sent[i])
+                                              : "?");
             line << " (the counter counts "
-                 << (raw                     ? "CLOCK_MONOTONIC_RAW"
+                 << (raw                      ? "CLOCK_MONOTONIC_RAW"
                      : c.counterIsMonotonic() ? "CLOCK_MONOTONIC"
                                               : "neither clock")
                  << ", monotonic - raw " << milliseconds(c.startMonoUs - c.startRawUs) << " ms; link +-"
@@ -322,7 +336,7 @@ class RealFlickTest : public ::testing::Test {
             line << "; launch " << f.run->velocity << ", " << f.run->notches << " notches in " << f.run->ticks
                  << " ticks";
         else
-            line << (f.evaluated ? "; no run" : "; no run, no evaluation");
+            line << (!f.evaluated ? "; no run, no evaluation" : f.untimed ? "; no run: untimed" : "; no run");
         if (f.model) line << "; model " << f.model->velocity << ", " << f.model->notches << " notches";
         std::printf("%s\n", line.str().c_str());
         std::fflush(stdout);
@@ -362,7 +376,8 @@ TEST_F(RealFlickTest, AFlickReadAfterAStopLaunchesNoLargerRun) {
     for (int continueMs : {5, 12, 30}) {
         const std::string what = "continued " + std::to_string(continueMs) + " ms after the last click";
         SCOPED_TRACE(what);
-        const Flick f = flick("--stop " + marker_ + " --continue-after-us " + std::to_string(continueMs * 1000));
+        const Flick f =
+            flick("--stop " + marker_ + " --continue-after-us " + std::to_string(continueMs * 1000));
         print(what.c_str(), f);
         ASSERT_TRUE(f.model) << "the clicks as sent make no run in the model";
         ASSERT_TRUE(f.clicks.stopUs && f.clicks.continueUs);
