@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -355,18 +357,27 @@ TEST_F(RealFlickTest, EveryOrdinaryFlickGivesTheModelsRun) {
         std::printf("the model on clicks exactly 8 ms apart: launch %g, %lld notches\n", intended->velocity,
                     static_cast<long long>(intended->notches));
     }
+    int dropped = 0, outside = 0;
     for (int n = 1; n <= 20; ++n) {
         SCOPED_TRACE("flick " + std::to_string(n));
         const Flick f = flick();
         print(("flick " + std::to_string(n)).c_str(), f);
         ASSERT_TRUE(f.model) << "the clicks as sent make no run in the model";
-        ASSERT_NE(f.run, nullptr) << "the flick started no run";
+        if (!f.run) {
+            ++dropped;
+            ADD_FAILURE() << "the flick started no run";
+            continue;
+        }
         EXPECT_EQ(f.runsStarted, 1u);
+        const bool nearModel = std::abs(f.run->velocity - f.model->velocity) <= 0.15 * f.model->velocity &&
+                               std::llabs(f.run->notches - f.model->notches) <= f.model->notches * 15 / 100;
+        if (!nearModel) ++outside;
         EXPECT_NEAR(f.run->velocity, f.model->velocity, 0.15 * f.model->velocity);
         EXPECT_NEAR(static_cast<double>(f.run->notches), static_cast<double>(f.model->notches),
                     0.15 * static_cast<double>(f.model->notches));
         EXPECT_EQ(f.run->end, static_cast<std::int32_t>(RunEnd::Decayed));
     }
+    std::printf("of 20 flicks: %d dropped, %d outside 15 %% of the model\n", dropped, outside);
 }
 
 // The engine's process stopped before the clicks and continued 5, 12 and 30 ms after the last: its reports
