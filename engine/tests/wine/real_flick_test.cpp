@@ -161,6 +161,18 @@ std::optional<Model> modelFor(const std::vector<std::int64_t>& atUs) {
     return Model{evaluation.run->velocity, runMomentum(*evaluation.run, exact).notches};
 }
 
+// The whole run the core gives on an exact beat for a launch velocity, wherever it came from.
+std::int64_t wholeRunFor(double velocity) {
+    const DeviceProfile wineMouse = wineMouseProfile();
+    ScrollEngine core(&wineMouse);
+    core.applyLoadedSettings({.threshold = kThreshold, .speed = kSpeed, .stop = kStop, .enabled = 1});
+    std::string name = "\\\\?\\HID#VID_845E&PID_0001#1&2d595ca7&0&0000";
+    (void)core.onMouseReport(name, {kWheelFlag, -120, 0, 0}, 1000000);
+    const RunRequest request{WheelDirection::Down, 1000000, velocity, 1};
+    ExactBeatRun exact(request.startUs + kQuietTimeUs, core.parameters().speedFactor());
+    return runMomentum(request, exact).notches;
+}
+
 class RealFlickTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -414,7 +426,13 @@ TEST_F(RealFlickTest, AQuietTimerTwoSecondsLateDeliversNoMoreThanTheWholeRun) {
         EXPECT_LE(f.runsStarted, 1u);
         if (!readBeforeTheStop(f) && attempt < 3) continue;
         if (!f.run) return;
-        EXPECT_LE(f.run->notches, f.model->notches + 1);
+        // Against the model, and against the whole run of the launch the engine made: the bound of a late
+        // tick alone, whatever the launch's timing gave.
+        const std::int64_t wholeRun = wholeRunFor(f.run->velocity);
+        std::printf("the whole run of launch %g on the beat: %lld notches\n", f.run->velocity,
+                    static_cast<long long>(wholeRun));
+        EXPECT_LE(f.run->notches, f.model->notches + 1) << "the model's whole run, one notch more at most";
+        EXPECT_LE(f.run->notches, wholeRun + 1) << "the whole run of its own launch, one notch more at most";
         return;
     }
 }
