@@ -67,14 +67,17 @@ bool xInputAvailable() {
 }
 
 bool xdotool(const std::string& arguments) {
-    std::string line = "xdotool " + arguments;
-    std::vector<char> buffer(line.begin(), line.end());
+    return startUnixProgram(kXdotool, "xdotool " + arguments);
+}
+
+bool startUnixProgram(const std::string& program, const std::string& commandLine) {
+    std::vector<char> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back('\0');
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessA(kXdotool, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info))
+    if (!CreateProcessA(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
         return false;
     if (info.hThread) CloseHandle(info.hThread);
     if (info.hProcess) CloseHandle(info.hProcess);

@@ -37,6 +37,10 @@ bool xInputAvailable();
 // user's click arrives: the button's down and up go to the window under the point.
 void clickAt(POINT at);
 
+// Starts a Unix program (its path through the Z: drive) with the given command line, its own name first; it
+// runs on the test's X display. As xdotool: false when it could not be started, and nothing more is known.
+bool startUnixProgram(const std::string& program, const std::string& commandLine);
+
 // Starts xdotool on the test's X display with the given arguments, e.g. "click --repeat 3 --delay 10 5".
 // Wine starts a Unix program but can neither wait for it nor read its exit code, so the caller waits for
 // the effect; false when it could not be started.

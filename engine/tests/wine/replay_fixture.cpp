@@ -60,7 +60,7 @@ std::optional<std::int64_t> modelledNotches(const ReplayLog& log, const std::vec
 
 bool ReplaySetting::start(std::uint32_t enabled, std::uint32_t threshold, std::uint32_t speed,
                           std::uint32_t stop, const std::string& targetArguments,
-                          const std::string& targetProgram) {
+                          const std::string& targetProgram, const std::string& driverArguments) {
     quitEngine();
     writeSettings(enabled, threshold, speed, stop);
     if (!writeExcluded({})) return false;
@@ -80,7 +80,7 @@ bool ReplaySetting::start(std::uint32_t enabled, std::uint32_t threshold, std::u
         }))
         return false;
 
-    driver_ = ChildProcess::start(siblingProgram("KivScrollReplay.exe"), "");
+    driver_ = ChildProcess::start(siblingProgram("KivScrollReplay.exe"), driverArguments);
     replayLogName(driver_.pid(), name);
     if (!waitUntil([&] {
             driverWindow_ = findEngine();
@@ -162,6 +162,29 @@ void ReplaySetting::stallNextTickFor(std::uint32_t runId, std::uint32_t ms) {
 bool ReplaySetting::holdEngine() {
     if (!PostMessageA(driverWindow_, kHoldMessage, 0, 0)) return false;
     return waitUntil([&] { return replayLog_->uiHeld.load() == 1; });
+}
+
+std::optional<ReplaySetting::ClockLink> ReplaySetting::linkClocks() {
+    LARGE_INTEGER frequency{}, counter{};
+    QueryPerformanceFrequency(&frequency);
+    auto nowUs = [&] {
+        QueryPerformanceCounter(&counter);
+        return counter.QuadPart / frequency.QuadPart * 1000000 +
+               counter.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
+    };
+    // Watched without a pause: the hold's start is known only to within the time between two looks.
+    const std::int64_t postedUs = nowUs();
+    if (!PostMessageA(driverWindow_, kHoldMessage, 0, 0)) return std::nullopt;
+    std::int64_t seenUs = postedUs;
+    while (replayLog_->uiHeld.load() == 0) {
+        seenUs = nowUs();
+        if (seenUs - postedUs > 5000000) return std::nullopt;
+        Sleep(0);
+    }
+    seenUs = nowUs();
+    const std::int64_t heldFromUs = replayLog_->uiHeldFromUs;
+    if (!releaseEngine()) return std::nullopt;
+    return ClockLink{(postedUs + seenUs) / 2 - heldFromUs, (seenUs - postedUs + 1) / 2};
 }
 
 bool ReplaySetting::releaseEngine() {

@@ -61,10 +61,12 @@ class ReplaySetting {
   public:
     // Starts both programs with the given settings in the real settings key; false when either failed.
     // targetArguments go to the wheel target ("unaware": its window is not DPI aware); targetProgram names
-    // the target's program file. The "Excluded" list is deleted.
+    // the target's program file, driverArguments go to the driver (which takes them as the engine takes its
+    // own: anything but the quit switch starts it). The "Excluded" list is deleted.
     bool start(std::uint32_t enabled, std::uint32_t threshold, std::uint32_t speed, std::uint32_t stop,
                const std::string& targetArguments = "",
-               const std::string& targetProgram = "KivWheelTarget.exe");
+               const std::string& targetProgram = "KivWheelTarget.exe",
+               const std::string& driverArguments = "");
     // Ends both programs: the driver by the engine's quit switch, the target by closing its window. Returns
     // the driver's exit code; nothing when it did not end in time.
     std::optional<DWORD> end();
@@ -80,6 +82,16 @@ class ReplaySetting {
     bool holdEngine();
     // Lets the held thread go; false when it has not gone back to its messages.
     bool releaseEngine();
+
+    // Where the driver's clock stands on this process's performance counter: the counter's time in
+    // microseconds less the driver's, read at the start of a hold of the engine window's thread, to within
+    // uncertaintyUs either way (the time the posted hold took to be handled). Nothing when the hold did not
+    // begin or end.
+    struct ClockLink {
+        std::int64_t offsetUs = 0;
+        std::int64_t uncertaintyUs = 0;
+    };
+    std::optional<ClockLink> linkClocks();
 
     // Waits for the n-th run to end and for the notches of the first n runs to reach the target.
     const replay::ReplayLog::Run* finishedRun(std::uint32_t n);
