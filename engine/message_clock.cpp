@@ -44,16 +44,31 @@ std::int64_t MessageClock::stepUs() const noexcept {
     return std::max<std::int64_t>(highestBefore - lowestAfter, 1000);
 }
 
-ReportTime MessageClock::timeOf(std::uint32_t messageTimeMs, std::int64_t readUs) const noexcept {
+ReportTime MessageClock::timeOf(std::uint32_t messageTimeMs, std::int64_t readUs) noexcept {
     if (!any_ || current_.readings == 0) return {readUs, readUs, true};
+    const std::int64_t tick = lastTickUnwrapped_ + static_cast<std::int32_t>(messageTimeMs - lastTickMs_);
+    // How long after its message time the report was read, as the message clock's milliseconds fall on the
+    // engine's clock: the least of these lies at the start of a message's step.
+    const std::int64_t lag = readUs - tick * 1000;
+    current_.lowestMessageLag = current_.messages == 0 ? lag : std::min(current_.lowestMessageLag, lag);
+    ++current_.messages;
+
     const std::int64_t step = stepUs();
-    const std::int64_t from = stepStartUs(messageTimeMs);
-    // On a fine clock the message time is the witness, read at once or late: the middle of its step, or the
-    // read where that came earlier. Even a prompt read comes a little after the report happened, and reports
-    // timed one way and the next the other would lie apart by that.
-    if (step <= kFineStepUs) return {readUs, std::min(readUs, from + step / 2), true};
+    if (step <= kFineStepUs) {
+        // On a fine clock a report happened within its message's step; the messages' own times may stand on
+        // a grid of their own (the time the system took from its input device), so the step's place comes
+        // from the reports read at once. A report read later than its step allows happened at the step's
+        // end, as late as it can have been, where a report read at once happened just before its read: both
+        // come a little after the report, and alike.
+        // Where no report was read at once lately, the tick count's own steps bound it, give or take one.
+        std::int64_t lowestLag = current_.lowestMessageLag;
+        if (previous_.messages > 0) lowestLag = std::min(lowestLag, previous_.lowestMessageLag);
+        const std::int64_t stepBegan = std::min(tick * 1000 + lowestLag, stepStartUs(messageTimeMs) + step);
+        return {readUs, std::min(readUs, stepBegan + step), true};
+    }
     // On a coarse one only a read within the report's own step (give or take the slack) says when it
     // happened; after that, it is known only to lie somewhere in its message's step.
+    const std::int64_t from = stepStartUs(messageTimeMs);
     if (readUs < from + step + kPromptSlackUs) return {readUs, readUs, true};
     return {readUs, from + step, false};
 }

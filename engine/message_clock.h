@@ -31,18 +31,19 @@ class MessageClock {
     static constexpr std::int64_t kReadingSlackUs = 200;    // a reading spread wider than this is left out
     static constexpr std::int64_t kPromptSlackUs = 1000;    // on a coarse clock, a read this far past a step
                                                             // still counts as prompt
-    static constexpr std::int64_t kWindowUs = 2000000;      // readings are kept for two such windows
-    static constexpr std::uint32_t kReadingsToTrust = 16;   // fewer readings leave the step at the coarsest
+    static constexpr std::int64_t kWindowUs = 10000000;     // readings are kept for two such windows
+    static constexpr std::uint32_t kReadingsToTrust = 8;    // fewer readings leave the step at the coarsest
 
     // One reading of the tick count, taken after the engine clock showed beforeUs and before it showed
     // afterUs.
     void observe(std::uint32_t tickMs, std::int64_t beforeUs, std::int64_t afterUs) noexcept;
 
     // When a report whose message carries messageTimeMs and that was read at readUs happened. Where the step
-    // is fine, in the middle of its message's step (or at its read, where that came earlier). Where it is
-    // coarse, a report read within the step of its own message time was read at once, and its read time is
-    // the best witness; one read later happened at a time the clock cannot tell.
-    ReportTime timeOf(std::uint32_t messageTimeMs, std::int64_t readUs) const noexcept;
+    // is fine, at its read, but no later than the end of its message's step. Where it is coarse, a report
+    // read within the step of its own message time was read at once, and its read time is the best witness;
+    // one read later happened at a time the clock cannot tell.
+    // The report's own message time and read tell the clock where the messages' steps fall, too.
+    ReportTime timeOf(std::uint32_t messageTimeMs, std::int64_t readUs) noexcept;
 
     // How long one step of the tick count lasts, as far as the readings tell.
     std::int64_t stepUs() const noexcept;
@@ -54,6 +55,8 @@ class MessageClock {
         // Of every reading: its engine-clock reading less the tick count in microseconds, both ends.
         std::int64_t lowestAfter = 0;  // the latest any step can have begun, relative to its tick value
         std::int64_t highestBefore = 0;
+        std::uint32_t messages = 0;  // reports timed, whose least lag from their message time follows
+        std::int64_t lowestMessageLag = 0;
     };
     // The engine-clock time at which the tick count first showed messageTimeMs, relative to the latest
     // reading's tick count (the 32-bit count wraps every 49.7 days).

@@ -22,10 +22,13 @@ struct TickCount {
     }
 };
 
-// Readings as the engine window takes them with its messages: every 3.7 ms for a second, each between two
-// engine-clock readings 20 us apart.
+// Readings as the engine window takes them with its messages, every 3.7 ms, each between two engine-clock
+// readings 20 us apart; each message a report of the mouse's motion, read 30 us after it happened.
 void readFor(MessageClock& clock, const TickCount& ticks, std::int64_t fromUs, std::int64_t untilUs) {
-    for (std::int64_t t = fromUs; t < untilUs; t += 3700) clock.observe(ticks.at(t + 10), t, t + 20);
+    for (std::int64_t t = fromUs; t < untilUs; t += 3700) {
+        clock.observe(ticks.at(t + 40), t + 30, t + 50);
+        (void)clock.timeOf(ticks.at(t), t + 30);
+    }
 }
 
 TEST(MessageClock, LearnsTheStepOfTheTickCount) {
@@ -60,7 +63,7 @@ TEST(MessageClock, TooFewOrUnsteadyReadingsLeaveTheStepCoarse) {
 }
 
 // When a report happened, from its message time and its read. The message clock steps by 1 ms, or by the
-// default timer tick; readings every 3.7 ms came before.
+// default timer tick; readings and reports read at once every 3.7 ms came before.
 TEST(MessageClock, AReportReadLateHappenedWithinItsMessagesStep) {
     struct Case {
         const char* what;
@@ -73,10 +76,13 @@ TEST(MessageClock, AReportReadLateHappenedWithinItsMessagesStep) {
     };
     for (const Case& c : {
              Case{"read at once, 1 ms clock", 1000, 1000300, 1000340, true, 1000340, 1000340},
-             Case{"read 0.4 ms after its step began: its step's middle", 1000, 1000700, 1001100, true,
-                  1000500, 1000600},
-             Case{"read 12 ms late, 1 ms clock", 1000, 1000300, 1012300, true, 1000000, 1001000},
-             Case{"read 300 ms late, 1 ms clock", 1000, 1000300, 1300300, true, 1000000, 1001000},
+             Case{"read within its step, a little late: its read", 1000, 1000700, 1000900, true, 1000900,
+                  1000900},
+             // Read later than its message's step allows: the step's end, as late as it can have been, and
+             // as late after it as the reports read at once came (30 us).
+             Case{"read 0.4 ms after its step ended", 1000, 1000700, 1001400, true, 1001000, 1001050},
+             Case{"read 12 ms late, 1 ms clock", 1000, 1000300, 1012300, true, 1001000, 1001050},
+             Case{"read 300 ms late, 1 ms clock", 1000, 1000300, 1300300, true, 1001000, 1001050},
              Case{"read at once, 15.6 ms clock", 15625, 1000300, 1000340, true, 1000340, 1000340},
              Case{"read 3 ms late, still within its step", 15625, 1000300, 1003300, true, 1003300, 1003300},
              Case{"read 30 ms late, 15.6 ms clock: unknown", 15625, 1000300, 1030300, false, 1000300,
@@ -106,11 +112,11 @@ TEST(MessageClock, TheTickCountsWrapChangesNothing) {
     const ReportTime t = clock.timeOf(ticks.at(300300), 1000000);
     EXPECT_TRUE(t.known);
     EXPECT_GE(t.happenedUs, 300000);
-    EXPECT_LE(t.happenedUs, 301000);
+    EXPECT_LE(t.happenedUs, 301050);
 }
 
 TEST(MessageClock, WithoutReadingsAReportCountsWhenItWasRead) {
-    const MessageClock clock;
+    MessageClock clock;
     const ReportTime t = clock.timeOf(5, 777);
     EXPECT_EQ(t.happenedUs, 777);
     EXPECT_TRUE(t.known);

@@ -31,6 +31,7 @@ using namespace kiv::engine::replay;
 using namespace kiv::engine::testing;
 using kiv::win::testing::focusForXInput;
 using kiv::win::testing::startUnixProgram;
+using kiv::win::testing::xdotool;
 
 namespace {
 
@@ -180,6 +181,14 @@ class RealFlickTest : public ::testing::Test {
             "kiv-real-flick-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
         ASSERT_TRUE(setting_.start(1, kThreshold, kSpeed, kStop, "", "KivWheelTarget.exe", marker_));
         ASSERT_TRUE(focusForXInput(setting_.targetWindow()));
+        // A user's hand moves the mouse before it flicks the wheel, and each report of the motion is a
+        // reading of the message clock for the engine: a few small moves, there and back.
+        for (int i = 0; i < 6; ++i) {
+            const std::uint32_t before = log().reports.load();
+            ASSERT_TRUE(xdotool(i % 2 == 0 ? "mousemove_relative -- 3 0" : "mousemove_relative -- -3 0"));
+            ASSERT_TRUE(waitUntil([&] { return log().reports.load() > before; }))
+                << "the motion did not arrive";
+        }
         const auto link = setting_.linkClocks();
         ASSERT_TRUE(link) << "the engine's clock could not be linked to the performance counter";
         link_ = *link;
