@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -13,10 +14,12 @@
 #include "engine/momentum_run.h"
 #include "engine/win32/program_at_cursor.h"
 #include "replay_fixture.h"
+#include "win/testing/x_input.h"
 
 using namespace kiv::engine;
 using namespace kiv::engine::replay;
 using namespace kiv::engine::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -63,6 +66,60 @@ std::optional<CheckFigures> exclusionCheckMicros(POINT at) {
     }
     if (excluded) return std::nullopt;
     return CheckFigures{percentile(again, 0.5), percentile(again, 0.99), percentile(firstLook, 0.5)};
+}
+
+// The time from a real flick's last wheel report to its run's first notch in the target window: X wheel
+// clicks that Wine turns into raw input, over the target in front. The last report counts at the time the
+// engine took it to have happened (its message's time, or its read where that came earlier); the notch at
+// the target's performance counter when it handled the message. Its medians and 99th percentiles over the
+// flicks, in milliseconds, and how many flicks started no run.
+struct LatencyFigures {
+    double medianMs = 0, p99Ms = 0;
+    int flicks = 0;
+    int untimed = 0;  // no run: the engine could not time the reports apart
+    int noBurst = 0;  // no run: xdotool's clicks came too slowly for one fast burst of three
+};
+
+std::optional<LatencyFigures> flickLatencies(ReplaySetting& setting, int flicks) {
+    if (!kiv::win::testing::focusForXInput(setting.targetWindow())) return std::nullopt;
+    const auto link = setting.linkClocks();
+    if (!link) return std::nullopt;
+    const auto& log = setting.log();
+    const auto wheelReports = [&] {
+        std::vector<ReplayLog::Report> found;
+        for (std::uint32_t i = 0; i < std::min(log.reports.load(), ReplayLog::kMaxReports); ++i)
+            if (log.report[i].buttonFlags == RI_MOUSE_WHEEL) found.push_back(log.report[i]);
+        return found;
+    };
+    std::vector<double> latencies;
+    LatencyFigures figures;
+    for (int n = 0; n < flicks; ++n) {
+        const std::size_t reportsBefore = wheelReports().size();
+        const std::uint32_t runsBefore = log.runsEnded.load(), evaluationsBefore = log.evaluations.load();
+        const std::uint32_t wheelsBefore = setting.wheels().count.load();
+        const std::uint32_t untimedBefore = log.untimedBursts.load();
+        if (!kiv::win::testing::xdotool("click --repeat 3 --delay 8 5") ||
+            !waitUntil([&] { return wheelReports().size() >= reportsBefore + 3; }, 5s) ||
+            !waitUntil([&] { return log.evaluations.load() > evaluationsBefore; }, 5s))
+            return std::nullopt;
+        ++figures.flicks;
+        if (!waitUntil([&] { return log.runsEnded.load() > runsBefore; }, 10s)) {
+            ++(log.untimedBursts.load() > untimedBefore ? figures.untimed : figures.noBurst);
+            continue;
+        }
+        const auto& run = log.run[runsBefore];
+        // The system's own three wheel messages reach the target first; the run's notches after them.
+        if (!waitUntil([&] { return setting.wheels().count.load() >= wheelsBefore + 3 + run.notches; }, 5s))
+            return std::nullopt;
+        const ReplayLog::Report last = wheelReports().back();
+        const std::int64_t firstNotchUs = setting.wheels().wheel[wheelsBefore + 3].atUs;
+        latencies.push_back(static_cast<double>(firstNotchUs - (last.happenedUs + link->offsetUs)) / 1000.0);
+        // The next flick comes after this run's notches have all been handled.
+        (void)waitUntil([] { return false; }, 300ms);
+    }
+    figures.medianMs = percentile(latencies, 0.5);
+    figures.p99Ms = percentile(latencies, 0.99);
+    return figures;
 }
 
 }  // namespace
@@ -120,9 +177,14 @@ int main() {
         waitUntil([&] { return setting.log().evaluations.load() >= n; });
     }
     const auto check = exclusionCheckMicros(setting.cursor());
+    const auto latency = flickLatencies(setting, 50);
     setting.end();
     if (!check) {
         std::puts("error exclusion-check-matched");
+        return 1;
+    }
+    if (!latency) {
+        std::puts("error real-flicks-did-not-arrive");
         return 1;
     }
 
@@ -140,5 +202,10 @@ int main() {
     std::printf("exclusion_check_median_us %.1f\n", check->medianUs);
     std::printf("exclusion_check_p99_us %.1f\n", check->p99Us);
     std::printf("exclusion_check_first_look_median_us %.1f\n", check->firstLookMedianUs);
+    std::printf("flick_latency_flicks %d\n", latency->flicks);
+    std::printf("flick_latency_untimed %d\n", latency->untimed);
+    std::printf("flick_latency_no_burst %d\n", latency->noBurst);
+    std::printf("flick_latency_median_ms %.1f\n", latency->medianMs);
+    std::printf("flick_latency_p99_ms %.1f\n", latency->p99Ms);
     return 0;
 }

@@ -132,6 +132,7 @@ struct WheelLog {
     struct Wheel {
         std::uint32_t wParam;
         std::uint32_t lParam;
+        std::int64_t atUs;  // when the target handled it: the performance counter, in microseconds
     };
     static constexpr std::uint32_t kMaxWheels = 16384;
     std::atomic<std::uint32_t> count;

@@ -45,7 +45,12 @@ class TargetWindow final : public kiv::win::WindowBase {
     LRESULT onWheel(WPARAM wp, LPARAM lp) noexcept {
         const std::uint32_t i = wheelLog->count.load();
         if (i < WheelLog::kMaxWheels) {
-            wheelLog->wheel[i] = {static_cast<std::uint32_t>(wp), static_cast<std::uint32_t>(lp)};
+            LARGE_INTEGER frequency{}, counter{};
+            QueryPerformanceFrequency(&frequency);
+            QueryPerformanceCounter(&counter);
+            const std::int64_t atUs = counter.QuadPart / frequency.QuadPart * 1000000 +
+                                      counter.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
+            wheelLog->wheel[i] = {static_cast<std::uint32_t>(wp), static_cast<std::uint32_t>(lp), atUs};
             wheelLog->count.store(i + 1);
         }
         return 0;
