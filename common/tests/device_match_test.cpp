@@ -63,4 +63,25 @@ TEST(MatchDevice, TableEntriesAreSeenThroughTheirIdAndHandedOutInPlace) {
     EXPECT_EQ(matchDevice(name, std::span<const Profile>(), &Profile::id), nullptr);
 }
 
+// Every byte value at every place of names of every length up to 40 (the upper-casing takes eight bytes at
+// a time, and the bytes past the last eight one by one): only a to z change, each to its capital.
+TEST(MatchDevice, UpperCasingChangesOnlyTheAsciiLettersOfAnyByteAnywhere) {
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (int value = 0; value < 256; ++value) {
+                std::string name(length, 'q');
+                name[at] = static_cast<char>(value);
+                upperCaseAscii(name);
+                const char want =
+                    value >= 'a' && value <= 'z' ? static_cast<char>(value - 32) : static_cast<char>(value);
+                ASSERT_EQ(name[at], want) << "byte " << value << " at " << at << " of " << length;
+                for (std::size_t i = 0; i < length; ++i) {
+                    if (i == at) continue;
+                    ASSERT_EQ(name[i], 'Q') << "byte " << value << " at " << at << " of " << length;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
