@@ -13,22 +13,42 @@ bool isImmersiveWindowClass(std::u16string_view className) noexcept {
     return false;
 }
 
-DeliveryTarget captureTarget(DeliveryPlatform& platform) {
-    const ScreenPoint at = platform.cursorPos();
-    const WindowRef window = platform.windowFromPoint(at);
-    const ScreenPoint seen = platform.pointSeenBy(window, at);
+DeliveryTarget captureTarget(DeliveryPlatform& platform, ScreenPoint cursorAt) {
+    const WindowRef window = platform.windowFromPoint(cursorAt);
+    const ScreenPoint seen = platform.pointSeenBy(window, cursorAt);
     return {window, pointParam(seen.x, seen.y)};
 }
 
-void deliverNotch(DeliveryPlatform& platform, const DeliveryTarget& target, WheelDirection direction,
-                  std::uint32_t keyState) {
-    const std::int32_t delta = notchDelta(direction);
-    platform.postWheel(target.window, wheelWParam(delta, keyState), target.pointParam);
-
-    // The posted message always goes to the captured window; the injection follows the cursor.
-    char16_t buffer[kMaxClassName + 1] = {};
+bool CursorWindowLook::immersiveUnderCursor(DeliveryPlatform& platform) {
     const WindowRef under = platform.windowFromPoint(platform.cursorPos());
-    if (isImmersiveWindowClass(platform.className(under, buffer))) platform.injectWheel(delta);
+    if (!classKnown_ || under != classWindow_) {
+        char16_t buffer[kMaxClassName + 1] = {};
+        classImmersive_ = isImmersiveWindowClass(platform.className(under, buffer));
+        classWindow_ = under;
+        classKnown_ = true;
+    }
+    return classImmersive_;
+}
+
+void injectPending(DeliveryPlatform& platform, CursorWindowLook& look, const PendingInjections& pending) {
+    if (pending.empty() || !look.immersiveUnderCursor(platform)) return;
+    for (std::int32_t i = 0; i < pending.up; ++i) platform.injectWheel(notchDelta(WheelDirection::Up));
+    for (std::int32_t i = 0; i < pending.down; ++i) platform.injectWheel(notchDelta(WheelDirection::Down));
+}
+
+void RunDelivery::deliverNotch(WheelDirection direction, std::uint32_t keyState) {
+    // The posted message always goes to the captured window; the injection follows the cursor.
+    platform_.postWheel(target_.window, wheelWParam(notchDelta(direction), keyState), target_.pointParam);
+    tick_.add(direction, 1);
+}
+
+void RunDelivery::endTick() {
+    if (tick_.empty()) return;
+    if (lookout_)
+        lookout_->notchesPosted(tick_);
+    else
+        injectPending(platform_, look_, tick_);
+    tick_ = {};
 }
 
 }  // namespace kiv::engine

@@ -77,14 +77,71 @@ class DeliveryPlatform {
     virtual void injectWheel(std::int32_t delta) = 0;
 };
 
-// Captured once at a run's start and used for all of its notches. The point goes to the window in its own
-// coordinates: the system converts the wheel input it delivers itself for each window, but not a posted
-// message.
-DeliveryTarget captureTarget(DeliveryPlatform& platform);
+// Captured once at a run's start, from the cursor's place then, and used for all of its notches. The point
+// goes to the window in its own coordinates: the system converts the wheel input it delivers itself for each
+// window, but not a posted message.
+DeliveryTarget captureTarget(DeliveryPlatform& platform, ScreenPoint cursorAt);
 
-// Posts one notch to the captured window and, when the window now under the cursor is a shell or app-host
-// window, also injects a real wheel event of the same delta.
-void deliverNotch(DeliveryPlatform& platform, const DeliveryTarget& target, WheelDirection direction,
-                  std::uint32_t keyState);
+// The window under the cursor, and whether it is a shell or app-host window. Its class is read again only
+// when another window is under the cursor: a window keeps its class for its life.
+class CursorWindowLook {
+  public:
+    bool immersiveUnderCursor(DeliveryPlatform& platform);
+
+  private:
+    bool classKnown_ = false;
+    WindowRef classWindow_ = 0;  // the window whose class was read last
+    bool classImmersive_ = false;
+};
+
+// Notches that have been posted and wait for the look at the cursor that decides their injection.
+struct PendingInjections {
+    std::int32_t up = 0;
+    std::int32_t down = 0;
+
+    void add(WheelDirection direction, std::int32_t notches) noexcept {
+        (direction == WheelDirection::Up ? up : down) += notches;
+    }
+    bool empty() const noexcept { return up == 0 && down == 0; }
+};
+
+// One look at the window under the cursor for all of pending: where that window is a shell or app-host
+// window, one injected wheel event per notch, of the notch's delta. Nothing is looked at for no notches.
+void injectPending(DeliveryPlatform& platform, CursorWindowLook& look, const PendingInjections& pending);
+
+// Takes the notches a run's worker has posted in a tick and injects them on a thread of its own, so that the
+// worker never waits for the look at the cursor.
+class InjectionLookout {
+  public:
+    virtual ~InjectionLookout() = default;
+    virtual void notchesPosted(const PendingInjections& notches) noexcept = 0;
+};
+
+// A run's delivery, notch by notch. Every notch is posted at once to the window captured at the run's start,
+// with the Ctrl state of that moment. Where the window under the cursor is a shell or app-host window, each
+// notch is also injected as a real wheel event; that window is looked at once per tick, after the tick's
+// posts, for all of its notches: they follow each other within microseconds, while each look asks other
+// processes (under Wine the cursor read can wait many milliseconds for the X server), which done per notch
+// held up the run's beat. With a lookout, the look and the injections are its thread's work, and the tick
+// only hands over its notches.
+class RunDelivery {
+  public:
+    // Looks at the cursor on the run's own thread.
+    RunDelivery(DeliveryPlatform& platform, const DeliveryTarget& target) noexcept
+        : platform_(platform), target_(target) {}
+    RunDelivery(DeliveryPlatform& platform, const DeliveryTarget& target, InjectionLookout& lookout) noexcept
+        : platform_(platform), target_(target), lookout_(&lookout) {}
+
+    void deliverNotch(WheelDirection direction, std::uint32_t keyState);
+    // The tick's notches are out: their injection is decided now.
+    void endTick();
+
+  private:
+    DeliveryPlatform& platform_;
+    const DeliveryTarget target_;
+    InjectionLookout* lookout_ = nullptr;
+    CursorWindowLook look_;
+    PendingInjections tick_;  // the notches this tick has posted
+};
 
 }  // namespace kiv::engine

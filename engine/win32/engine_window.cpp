@@ -158,13 +158,15 @@ LRESULT EngineWindow::onTimer(WPARAM wp, LPARAM lp) noexcept {
         BurstEvaluation evaluation = engine_.onQuietTimer();
         // Over a program on the user's list the burst starts nothing: the program keeps the wheel's own
         // messages, as it would without the engine. Looked up here, once per run, never per report, at the
-        // cursor's place when the timer's message was taken, which the system hands over without a call.
-        const DWORD at = GetMessagePos();
-        if (evaluation.run &&
-            programs_.excludedAt({GET_X_LPARAM(at), GET_Y_LPARAM(at)}, engine_.excludedPrograms()))
-            evaluation.run.reset();
+        // cursor's place when the timer's message was taken, which the system hands over without a call. The
+        // run's notches go to the window at that same place, so a run never goes to a window other than the
+        // one checked, and its worker need not read the cursor (under Wine the first read of a thread can
+        // open its own connection to the X server, about 20 ms before the run's first tick).
+        const DWORD message = GetMessagePos();
+        const POINT at{GET_X_LPARAM(message), GET_Y_LPARAM(message)};
+        if (evaluation.run && programs_.excludedAt(at, engine_.excludedPrograms())) evaluation.run.reset();
         if (observer_) observer_->onEvaluation(evaluation, clock_.nowMicros());
-        if (evaluation.run) runs_.startRun(*evaluation.run);
+        if (evaluation.run) runs_.startRun(*evaluation.run, {at.x, at.y});
     }
     return defaultProcedure(WM_TIMER, wp, lp);
 }

@@ -94,11 +94,11 @@ class TickSleeper {
 class WorkerContext final : public RunContext {
   public:
     WorkerContext(const ScrollEngine& engine, const QpcClock& clock, DeliveryPlatform& delivery,
-                  const DeliveryTarget& target, std::uint32_t runId, EngineObserver* observer) noexcept
+                  const DeliveryTarget& target, InjectionLookout* lookout, std::uint32_t runId,
+                  EngineObserver* observer) noexcept
         : engine_(engine),
           clock_(clock),
-          delivery_(delivery),
-          target_(target),
+          delivery_(lookout ? RunDelivery(delivery, target, *lookout) : RunDelivery(delivery, target)),
           stop_(engine.detector().stopSignal(runId)),
           runId_(runId),
           observer_(observer) {}
@@ -106,19 +106,20 @@ class WorkerContext final : public RunContext {
     std::int64_t nowMicros() override { return clock_.nowMicros(); }
     double speedFactor() override { return engine_.parameters().speedFactor(); }
     bool stopRequested() override { return stop_.requested(); }
+    // The Ctrl state is read anew for every notch; the window under the cursor once per tick (RunDelivery).
     void deliverNotch(WheelDirection direction) override {
-        engine::deliverNotch(delivery_, target_, direction, engine_.keyState().load());
+        delivery_.deliverNotch(direction, engine_.keyState().load());
     }
     void sleepMicros(std::int64_t pauseUs) override { sleeper_.sleepMicros(pauseUs); }
     void tickDone(std::int64_t tickStartUs, std::int32_t notches) override {
+        delivery_.endTick();
         if (observer_) observer_->onTick(runId_, tickStartUs, notches);
     }
 
   private:
     const ScrollEngine& engine_;
     const QpcClock& clock_;
-    DeliveryPlatform& delivery_;
-    const DeliveryTarget& target_;
+    RunDelivery delivery_;
     RunStopSignal stop_;
     std::uint32_t runId_;
     EngineObserver* observer_;
@@ -138,10 +139,16 @@ void optOutOfTimerResolutionThrottling() noexcept {
 struct RunWorker::Job {
     RunWorker* worker;
     RunRequest request;
+    ScreenPoint cursorAt;
+    InjectionLookout* lookout;  // nullptr: the run looks at the cursor itself
 };
 
-bool RunWorker::startRun(const RunRequest& request) noexcept {
-    auto* job = new (std::nothrow) Job{this, request};
+bool RunWorker::startRun(const RunRequest& request, ScreenPoint cursorAt) noexcept {
+    if (!lookoutTried_) {
+        lookoutTried_ = true;
+        lookoutRunning_ = lookout_.start();
+    }
+    auto* job = new (std::nothrow) Job{this, request, cursorAt, lookoutRunning_ ? &lookout_ : nullptr};
     if (!job) return false;
     win::unique_handle thread(CreateThread(nullptr, 0, &RunWorker::threadMain, job, 0, nullptr));
     if (!thread) {
@@ -154,15 +161,16 @@ bool RunWorker::startRun(const RunRequest& request) noexcept {
 DWORD WINAPI RunWorker::threadMain(void* param) noexcept {
     const Job job = *static_cast<Job*>(param);
     delete static_cast<Job*>(param);
-    job.worker->runOnThisThread(job.request);
+    job.worker->runOnThisThread(job.request, job.cursorAt, job.lookout);
     return 0;
 }
 
-void RunWorker::runOnThisThread(const RunRequest& request) noexcept {
-    const DeliveryTarget target = captureTarget(delivery_);
+void RunWorker::runOnThisThread(const RunRequest& request, ScreenPoint cursorAt,
+                                InjectionLookout* lookout) noexcept {
+    const DeliveryTarget target = captureTarget(delivery_, cursorAt);
     const TimerResolution resolution;
     if (observer_) observer_->onRunStart(request, clock_.nowMicros());
-    WorkerContext context(engine_, clock_, delivery_, target, request.runId, observer_);
+    WorkerContext context(engine_, clock_, delivery_, target, lookout, request.runId, observer_);
     const RunOutcome outcome = runMomentum(request, context);
     if (observer_) observer_->onRunEnd(request.runId, outcome, clock_.nowMicros());
 }

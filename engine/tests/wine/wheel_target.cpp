@@ -1,5 +1,7 @@
 // KivWheelTarget (tests only, not shipped): a visible topmost window in a process of its own that records
-// every WM_MOUSEWHEEL it receives into shared memory. Closing it ends the process.
+// every WM_MOUSEWHEEL it receives into shared memory. Closing it ends the process. With "scroll" it is large
+// and scrolls its lines of text by every wheel message, as a document window does, so that the X server
+// draws while a run delivers.
 #include <windows.h>
 
 #include <cstring>
@@ -16,6 +18,8 @@ SharedRecord<WheelLog> wheelLog;
 
 class TargetWindow final : public kiv::win::WindowBase {
   public:
+    explicit TargetWindow(bool scrolls) : scrolls_(scrolls) {}
+
     bool open(int x, int y, int width, int height) {
         WNDCLASSEXA wc{};
         wc.cbSize = sizeof wc;
@@ -34,6 +38,8 @@ class TargetWindow final : public kiv::win::WindowBase {
         switch (msg) {
             case WM_MOUSEWHEEL:
                 return onWheel(wp, lp);
+            case WM_PAINT:
+                return onPaint(msg, wp, lp);
             case WM_DESTROY:
                 return onDestroy();
             default:
@@ -53,12 +59,39 @@ class TargetWindow final : public kiv::win::WindowBase {
             wheelLog->wheel[i] = {static_cast<std::uint32_t>(wp), static_cast<std::uint32_t>(lp), atUs};
             wheelLog->count.store(i + 1);
         }
+        if (scrolls_) scrollBy(GET_WHEEL_DELTA_WPARAM(wp) / 3);
+        return 0;
+    }
+    // Moves the content by pixels and draws the lines that come into view at once, as a document does.
+    void scrollBy(int pixels) noexcept {
+        offset_ += pixels;
+        ScrollWindowEx(hwnd(), 0, pixels, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+        UpdateWindow(hwnd());
+    }
+    LRESULT onPaint(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+        if (!scrolls_) return defaultProcedure(msg, wp, lp);
+        PAINTSTRUCT ps;
+        const HDC dc = BeginPaint(hwnd(), &ps);
+        FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        constexpr int kLine = 16;
+        const int first = (ps.rcPaint.top - offset_) / kLine - 1,
+                  last = (ps.rcPaint.bottom - offset_) / kLine + 1;
+        for (int line = first; line <= last; ++line) {
+            char text[96];
+            const int length =
+                wsprintfA(text, "line %d: the quick brown fox jumps over the lazy dog %d", line, line * 7919);
+            TextOutA(dc, 8, offset_ + line * kLine, text, length);
+        }
+        EndPaint(hwnd(), &ps);
         return 0;
     }
     LRESULT onDestroy() noexcept {
         PostQuitMessage(0);
         return 0;
     }
+
+    bool scrolls_;
+    int offset_ = 0;
 };
 
 }  // namespace
@@ -67,16 +100,21 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     // "unaware": a window of an old program that knows nothing of DPI; on a scaled monitor it sees the screen
     // scaled, and the system converts the wheel input it delivers to it.
     const bool unaware = commandLine && std::strcmp(commandLine, "unaware") == 0;
+    const bool scrolls = commandLine && std::strcmp(commandLine, "scroll") == 0;
     if (unaware) SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE);
     char name[64];
     wheelLogName(GetCurrentProcessId(), name);
     if (!wheelLog.create(name)) return 3;
-    TargetWindow window;
+    TargetWindow window(scrolls);
     if (unaware) {
         // Wine 8 looks for the window under the pointer of an X event at the pointer's unscaled coordinates:
         // at 150 % this window's centre lies inside it both scaled and unscaled, so X input at its centre
         // reaches it.
         if (!window.open(200, 150, 480, 360)) return 4;
+    } else if (scrolls) {
+        // Most of the screen: every scroll step moves and redraws a large surface.
+        if (!window.open(24, 24, GetSystemMetrics(SM_CXSCREEN) - 48, GetSystemMetrics(SM_CYSCREEN) - 48))
+            return 4;
     } else {
         // In the screen's lower right corner, out of the way of the windows other tests open at default
         // places or in the middle of the screen: a window above the target at the cursor would take the run's
