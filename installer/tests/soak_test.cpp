@@ -75,7 +75,7 @@ struct Flick {
     std::int64_t longestWaitUs = 0;   // the longest queue wait of its reports, from their messages' times
     std::int64_t longestLateUs = 0;   // the longest time from when the engine took a report to have happened
     bool untimed = false;             // the engine could not time its reports apart, so it started no run
-    long model = -1;                  // the model's notches for the flick as it was posted
+    long model = -1;                  // the model's notches for the flick as it was posted (0: no run)
 };
 
 void writeSetting(HKEY key, const wchar_t* name, DWORD value) {
@@ -208,7 +208,9 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
                     const auto model = kiv::engine::testing::modelledNotches(
                         engine.log(), kiv::engine::testing::flick(0, flickedUp ? 120 : -120), 0, kSpeed,
                         kStop);
-                    flick.model = model ? static_cast<long>(*model) : -1;
+                    // 0: the model starts no run for the flick as posted; -1: its posts were not all seen.
+                    const bool allPosted = engine.log().posted.load() >= engine.log().traceBase.load() + 3;
+                    flick.model = model ? static_cast<long>(*model) : allPosted ? 0 : -1;
                     const std::uint32_t runs = engine.log().runsStarted.load() - started;
                     if (runs == 1 && started < ReplayLog::kMaxRuns) {
                         flick.runs = 1;
@@ -281,11 +283,16 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
         int noRunOnPurpose = 0, outside = 0, lost = 0, notOneRun = 0, heldUp = 0, postedOtherwise = 0;
         for (std::size_t i = 0; i < flicks.size(); ++i) {
             const Flick& f = flicks[i];
-            if (f.runs == 0 && (f.untimed || f.longestLateUs > kStaleUs)) {
+            // The driver may post so late on a loaded machine that what it posted is no flick: the model
+            // starts no run for it either.
+            const bool postedNoFlick = f.model == 0;
+            if (f.runs == 0 && (f.untimed || f.longestLateUs > kStaleUs || postedNoFlick)) {
                 ++noRunOnPurpose;
+                const char* why = f.untimed       ? "its reports could not be timed apart"
+                                  : postedNoFlick ? "posted too late to be one fast burst"
+                                                  : "stale";
                 std::printf("flick %zu: no run, %s (its reports waited up to %lld us by their messages)\n",
-                            i + 1, f.untimed ? "its reports could not be timed apart" : "stale",
-                            static_cast<long long>(f.longestWaitUs));
+                            i + 1, why, static_cast<long long>(f.longestWaitUs));
                 continue;
             }
             if (f.runs != 1) {

@@ -47,7 +47,12 @@ std::optional<std::int64_t> modelledNotches(const ReplayLog& log, const std::vec
         const TraceEntry& e = trace[i];
         if (e.type != RIM_TYPEMOUSE) continue;
         const std::uint32_t slot = static_cast<std::uint32_t>((base + i) % kMaxTrace);
-        const std::int64_t postedUs = (log.postedFromUs[slot] + log.postedUntilUs[slot]) / 2;
+        // The message was queued while PostMessage ran, and before the engine window handled it: the middle
+        // of what both allow (a busy system may hand the call back long after it queued the message).
+        const std::int64_t until = log.played.load() > base + i
+                                       ? std::min(log.postedUntilUs[slot], log.playedUs[slot])
+                                       : log.postedUntilUs[slot];
+        const std::int64_t postedUs = (log.postedFromUs[slot] + std::max(until, log.postedFromUs[slot])) / 2;
         std::string name(e.deviceName);
         (void)core.onMouseReport(name, {e.buttonFlags, static_cast<std::int16_t>(e.buttonData), e.dx, e.dy},
                                  postedUs);
