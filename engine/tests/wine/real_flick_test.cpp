@@ -148,7 +148,8 @@ struct Model {
     std::int64_t notches = 0;
 };
 
-std::optional<Model> modelFor(const std::vector<std::int64_t>& atUs) {
+std::optional<Model> modelFor(const std::vector<std::int64_t>& atUs,
+                              std::int64_t firstTickAfterUs = kQuietTimeUs) {
     const DeviceProfile wineMouse = wineMouseProfile();
     ScrollEngine core(&wineMouse);
     core.applyLoadedSettings({.threshold = kThreshold, .speed = kSpeed, .stop = kStop, .enabled = 1});
@@ -158,7 +159,7 @@ std::optional<Model> modelFor(const std::vector<std::int64_t>& atUs) {
     }
     const BurstEvaluation evaluation = core.onQuietTimer();
     if (!evaluation.run) return std::nullopt;
-    ExactBeatRun exact(evaluation.run->startUs + kQuietTimeUs, core.parameters().speedFactor());
+    ExactBeatRun exact(evaluation.run->startUs + firstTickAfterUs, core.parameters().speedFactor());
     return Model{evaluation.run->velocity, runMomentum(*evaluation.run, exact).notches};
 }
 
@@ -298,6 +299,13 @@ class RealFlickTest : public ::testing::Test {
             if (!f.run) ADD_FAILURE() << "run " << runId << " did not end or deliver";
         }
         f.runsStarted = log().runsStarted.load() - runsBefore;
+        // The model's run from the engine's own first tick, as far after the burst as the engine's: how soon
+        // the worker started is the machine's, not the timing of the reports.
+        if (f.run) {
+            const auto ticks = setting_.ticksOf(f.run->runId);
+            if (!ticks.empty() && ticks.front().atUs - f.run->requestStartUs < kLateTickUs)
+                f.model = modelFor(f.clicks.sentUs, ticks.front().atUs - f.run->requestStartUs);
+        }
         return f;
     }
 
