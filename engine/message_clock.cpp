@@ -32,7 +32,11 @@ std::int64_t MessageClock::stepStartUs(std::uint32_t messageTimeMs) const noexce
     return tick * 1000 + lowestAfter;
 }
 
-std::int64_t MessageClock::stepUs() const noexcept {
+bool MessageClock::messagesShowAFineClock() const noexcept {
+    return current_.fineGaps + previous_.fineGaps > 0;
+}
+
+std::int64_t MessageClock::readingsStepUs() const noexcept {
     if (current_.readings + previous_.readings < kReadingsToTrust || current_.readings == 0)
         return kCoarsestStepUs;
     std::int64_t lowestAfter = current_.lowestAfter, highestBefore = current_.highestBefore;
@@ -44,8 +48,17 @@ std::int64_t MessageClock::stepUs() const noexcept {
     return std::max<std::int64_t>(highestBefore - lowestAfter, 1000);
 }
 
+std::int64_t MessageClock::stepUs() const noexcept {
+    return messagesShowAFineClock() ? 1000 : readingsStepUs();
+}
+
 ReportTime MessageClock::timeOf(std::uint32_t messageTimeMs, std::int64_t readUs) noexcept {
+    const auto gapMs = static_cast<std::int32_t>(messageTimeMs - lastMessageMs_);
+    const bool fineGap = anyMessage_ && gapMs > 0 && gapMs < static_cast<std::int32_t>(kFinestCoarseStepMs);
+    anyMessage_ = true;
+    lastMessageMs_ = messageTimeMs;
     if (!any_ || current_.readings == 0) return {readUs, readUs, true};
+    if (fineGap) ++current_.fineGaps;
     const std::int64_t tick = lastTickUnwrapped_ + static_cast<std::int32_t>(messageTimeMs - lastTickMs_);
     // How long after its message time the report was read, as the message clock's milliseconds fall on the
     // engine's clock: the least of these lies at the start of a message's step.
@@ -53,24 +66,30 @@ ReportTime MessageClock::timeOf(std::uint32_t messageTimeMs, std::int64_t readUs
     current_.lowestMessageLag = current_.messages == 0 ? lag : std::min(current_.lowestMessageLag, lag);
     ++current_.messages;
 
-    const std::int64_t step = stepUs();
-    if (step <= kFineStepUs) {
+    const std::int64_t readingsStep = readingsStepUs();
+    const bool readingsFine = readingsStep <= kFineStepUs;
+    if (readingsFine || messagesShowAFineClock()) {
         // On a fine clock a report happened within its message's step; the messages' own times may stand on
         // a grid of their own (the time the system took from its input device), so the step's place comes
         // from the reports read at once. A report read later than its step allows happened at the step's
         // end, as late as it can have been, where a report read at once happened just before its read: both
         // come a little after the report, and alike.
-        // Where no report was read at once lately, the tick count's own steps bound it, give or take one.
+        // Where the tick count steps finely too, it is the messages' clock, and its own steps bound a report
+        // when none was read at once lately, give or take one. Where it does not, it is some other clock
+        // (under Wine the messages carry the input device's times, put behind the tick count whenever that
+        // lags) and says nothing about them.
+        const std::int64_t step = readingsFine ? readingsStep : 1000;
         std::int64_t lowestLag = current_.lowestMessageLag;
         if (previous_.messages > 0) lowestLag = std::min(lowestLag, previous_.lowestMessageLag);
-        const std::int64_t stepBegan = std::min(tick * 1000 + lowestLag, stepStartUs(messageTimeMs) + step);
+        std::int64_t stepBegan = tick * 1000 + lowestLag;
+        if (readingsFine) stepBegan = std::min(stepBegan, stepStartUs(messageTimeMs) + step);
         return {readUs, std::min(readUs, stepBegan + step), true};
     }
     // On a coarse one only a read within the report's own step (give or take the slack) says when it
     // happened; after that, it is known only to lie somewhere in its message's step.
     const std::int64_t from = stepStartUs(messageTimeMs);
-    if (readUs < from + step + kPromptSlackUs) return {readUs, readUs, true};
-    return {readUs, from + step, false};
+    if (readUs < from + readingsStep + kPromptSlackUs) return {readUs, readUs, true};
+    return {readUs, from + readingsStep, false};
 }
 
 }  // namespace kiv::engine

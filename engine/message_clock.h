@@ -24,6 +24,12 @@ struct ReportTime {
 // (the earliest the readings allow, so never before it truly began) and how long a step lasts (the spread of
 // the readings within their steps). Until it has seen enough readings it takes the coarsest step the systems
 // have.
+//
+// The messages themselves tell as well: two messages whose times lie less than the finest coarse step apart
+// (10 ms) come from a clock of milliseconds, whatever the readings show. That is what serves where the tick
+// count is not the messages' clock: under Wine the tick count moves only as often as the system's server
+// wakes (a reading can lag by many milliseconds on an idle or a busy machine), while the messages carry the
+// input device's own millisecond times.
 class MessageClock {
   public:
     static constexpr std::int64_t kCoarsestStepUs = 16000;  // the step assumed until readings tell
@@ -33,6 +39,7 @@ class MessageClock {
                                                             // still counts as prompt
     static constexpr std::int64_t kWindowUs = 10000000;     // readings are kept for two such windows
     static constexpr std::uint32_t kReadingsToTrust = 8;    // fewer readings leave the step at the coarsest
+    static constexpr std::uint32_t kFinestCoarseStepMs = 10;  // messages closer than this: a 1 ms clock
 
     // One reading of the tick count, taken after the engine clock showed beforeUs and before it showed
     // afterUs.
@@ -45,7 +52,7 @@ class MessageClock {
     // The report's own message time and read tell the clock where the messages' steps fall, too.
     ReportTime timeOf(std::uint32_t messageTimeMs, std::int64_t readUs) noexcept;
 
-    // How long one step of the tick count lasts, as far as the readings tell.
+    // How long one step of the messages' clock lasts, as far as the messages and the readings tell.
     std::int64_t stepUs() const noexcept;
 
   private:
@@ -57,12 +64,17 @@ class MessageClock {
         std::int64_t highestBefore = 0;
         std::uint32_t messages = 0;  // reports timed, whose least lag from their message time follows
         std::int64_t lowestMessageLag = 0;
+        std::uint32_t fineGaps = 0;  // messages that followed the one before by less than a coarse step
     };
     // The engine-clock time at which the tick count first showed messageTimeMs, relative to the latest
     // reading's tick count (the 32-bit count wraps every 49.7 days).
     std::int64_t stepStartUs(std::uint32_t messageTimeMs) const noexcept;
+    std::int64_t readingsStepUs() const noexcept;  // the tick count's step, as its readings tell
+    bool messagesShowAFineClock() const noexcept;
 
     bool any_ = false;
+    bool anyMessage_ = false;
+    std::uint32_t lastMessageMs_ = 0;
     std::uint32_t lastTickMs_ = 0;
     std::int64_t lastTickUnwrapped_ = 0;  // lastTickMs_ counted on from the first reading, never wrapping
     Window current_;

@@ -103,6 +103,44 @@ TEST(MessageClock, AReportReadLateHappenedWithinItsMessagesStep) {
     }
 }
 
+// Under Wine the tick count moves only when the system's server wakes, so a reading of it can lag by
+// milliseconds (here the server wakes every 3 to 23 ms); the messages carry the input device's own
+// millisecond times, set off against the tick count once.
+struct WineClocks {
+    std::uint32_t tickCount(std::int64_t engineUs) const {
+        std::int64_t woke = 0;
+        for (std::int64_t gap = 3000; woke + gap <= engineUs; gap = gap % 23000 + 5000) woke += gap;
+        return static_cast<std::uint32_t>(woke / 1000);
+    }
+    static std::uint32_t messageTime(std::int64_t happenedUs) {
+        return static_cast<std::uint32_t>(happenedUs / 1000) - 7u;
+    }
+};
+
+TEST(MessageClock, MessagesOnAMillisecondClockTimeReportsWhateverTheTickCountShows) {
+    struct Case {
+        const char* what;
+        std::int64_t happenedUs;
+        std::int64_t readUs;
+    };
+    for (const Case& c : {Case{"read at once", 1000300, 1000340}, Case{"read 12 ms late", 1000300, 1012300},
+                          Case{"read 300 ms late", 1000300, 1300300}}) {
+        SCOPED_TRACE(c.what);
+        MessageClock clock;
+        WineClocks wine;
+        for (std::int64_t t = 0; t < c.happenedUs; t += 3700) {
+            clock.observe(wine.tickCount(t + 40), t + 30, t + 50);
+            (void)clock.timeOf(wine.messageTime(t), t + 30);
+        }
+        EXPECT_EQ(clock.stepUs(), 1000);
+        clock.observe(wine.tickCount(c.readUs), c.readUs - 20, c.readUs);
+        const ReportTime t = clock.timeOf(wine.messageTime(c.happenedUs), c.readUs);
+        EXPECT_TRUE(t.known);
+        EXPECT_GE(t.happenedUs, std::min<std::int64_t>(c.readUs, 1001000));
+        EXPECT_LE(t.happenedUs, std::min<std::int64_t>(c.readUs, 1001050));
+    }
+}
+
 TEST(MessageClock, TheTickCountsWrapChangesNothing) {
     // 49.7 days after the system's start the 32-bit count wraps; readings on both sides of it.
     MessageClock clock;
