@@ -71,19 +71,21 @@ ReportTime MessageClock::timeOf(std::uint32_t messageTimeMs, std::int64_t readUs
     if (readingsFine || messagesShowAFineClock()) {
         // On a fine clock a report happened within its message's step; the messages' own times may stand on
         // a grid of their own (the time the system took from its input device), so the step's place comes
-        // from the reports read at once. A report read later than its step allows happened at the step's
-        // end, as late as it can have been, where a report read at once happened just before its read: both
-        // come a little after the report, and alike.
-        // Where the tick count steps finely too, it is the messages' clock, and its own steps bound a report
-        // when none was read at once lately, give or take one. Where it does not, it is some other clock
-        // (under Wine the messages carry the input device's times, put behind the tick count whenever that
-        // lags) and says nothing about them.
-        const std::int64_t step = readingsFine ? readingsStep : 1000;
+        // from the reports read at once. Every report counts at the middle of its message's step, as the
+        // reports read at once lay after theirs, or at its read where that came sooner: one rule for the
+        // reports read at once and those read late, so that a burst's first report, read later than the
+        // rest while the engine woke, times the burst as well as the others do.
+        // Where only the tick count steps finely, it is the messages' clock, and its own steps bound a report
+        // when none was read at once lately, give or take one. Where the messages show a clock of
+        // milliseconds, its step is one, and the tick count may be some other clock (under Wine the messages
+        // carry the input device's times, put behind the tick count whenever that lags).
+        const bool messagesFine = messagesShowAFineClock();
+        const std::int64_t step = messagesFine ? 1000 : readingsStep;
         std::int64_t lowestLag = current_.lowestMessageLag;
         if (previous_.messages > 0) lowestLag = std::min(lowestLag, previous_.lowestMessageLag);
         std::int64_t stepBegan = tick * 1000 + lowestLag;
-        if (readingsFine) stepBegan = std::min(stepBegan, stepStartUs(messageTimeMs) + step);
-        return {readUs, std::min(readUs, stepBegan + step), true};
+        if (!messagesFine) stepBegan = std::min(stepBegan, stepStartUs(messageTimeMs) + step);
+        return {readUs, std::min(readUs, stepBegan + step / 2), true};
     }
     // On a coarse one only a read within the report's own step (give or take the slack) says when it
     // happened; after that, it is known only to lie somewhere in its message's step.

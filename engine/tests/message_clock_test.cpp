@@ -76,13 +76,12 @@ TEST(MessageClock, AReportReadLateHappenedWithinItsMessagesStep) {
     };
     for (const Case& c : {
              Case{"read at once, 1 ms clock", 1000, 1000300, 1000340, true, 1000340, 1000340},
-             Case{"read within its step, a little late: its read", 1000, 1000700, 1000900, true, 1000900,
-                  1000900},
-             // Read later than its message's step allows: the step's end, as late as it can have been, and
-             // as late after it as the reports read at once came (30 us).
-             Case{"read 0.4 ms after its step ended", 1000, 1000700, 1001400, true, 1001000, 1001050},
-             Case{"read 12 ms late, 1 ms clock", 1000, 1000300, 1012300, true, 1001000, 1001050},
-             Case{"read 300 ms late, 1 ms clock", 1000, 1000300, 1300300, true, 1001000, 1001050},
+             // Read later than that: the middle of its message's step, as long after the step's start as
+             // the reports read at once came (30 us) and half a step more.
+             Case{"read within its step, a little late", 1000, 1000700, 1000900, true, 1000500, 1000550},
+             Case{"read 0.4 ms after its step ended", 1000, 1000700, 1001400, true, 1000500, 1000550},
+             Case{"read 12 ms late, 1 ms clock", 1000, 1000300, 1012300, true, 1000500, 1000550},
+             Case{"read 300 ms late, 1 ms clock", 1000, 1000300, 1300300, true, 1000500, 1000550},
              Case{"read at once, 15.6 ms clock", 15625, 1000300, 1000340, true, 1000340, 1000340},
              Case{"read 3 ms late, still within its step", 15625, 1000300, 1003300, true, 1003300, 1003300},
              Case{"read 30 ms late, 15.6 ms clock: unknown", 15625, 1000300, 1030300, false, 1000300,
@@ -136,8 +135,8 @@ TEST(MessageClock, MessagesOnAMillisecondClockTimeReportsWhateverTheTickCountSho
         clock.observe(wine.tickCount(c.readUs), c.readUs - 20, c.readUs);
         const ReportTime t = clock.timeOf(wine.messageTime(c.happenedUs), c.readUs);
         EXPECT_TRUE(t.known);
-        EXPECT_GE(t.happenedUs, std::min<std::int64_t>(c.readUs, 1001000));
-        EXPECT_LE(t.happenedUs, std::min<std::int64_t>(c.readUs, 1001050));
+        EXPECT_GE(t.happenedUs, std::min<std::int64_t>(c.readUs, 1000500));
+        EXPECT_LE(t.happenedUs, std::min<std::int64_t>(c.readUs, 1000550));
     }
 }
 
@@ -150,7 +149,7 @@ TEST(MessageClock, TheTickCountsWrapChangesNothing) {
     const ReportTime t = clock.timeOf(ticks.at(300300), 1000000);
     EXPECT_TRUE(t.known);
     EXPECT_GE(t.happenedUs, 300000);
-    EXPECT_LE(t.happenedUs, 301050);
+    EXPECT_LE(t.happenedUs, 300550);
 }
 
 TEST(MessageClock, WithoutReadingsAReportCountsWhenItWasRead) {
