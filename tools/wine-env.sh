@@ -58,26 +58,35 @@ kiv_wine_up() {
     kiv_wine_warm || { kiv_wine_down; return 1; }
 }
 
-# Xvfb picks a free display itself (its lock files make the choice race-free against other runs starting
-# their own) and writes the number to a descriptor once it accepts connections.
+# Xvfb picks a free display itself and writes the number to a descriptor once it accepts connections. Two
+# started at the same moment can trip over each other: one ends ("server already running"), or waits on
+# without ever taking a display. Either is started again (a busy machine may take a while, so each try has
+# 20 s), up to five times.
 kiv_wine_start_display() {
-    local numfile errfile n=""
+    local numfile errfile n="" attempt deadline
     numfile=$(mktemp "${TMPDIR:-/tmp}/kiv-display.XXXXXX")
     errfile=$(mktemp "${TMPDIR:-/tmp}/kiv-xvfb.XXXXXX")
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" {kiv_wine_lock_fd}>&- >/dev/null \
-        2>"$errfile" </dev/null &
-    kiv_xvfb_pid=$!
-    local deadline=$((SECONDS + 30))
-    # The number is complete once its line ends.
-    until [ "$(wc -l <"$numfile")" -ge 1 ] && n=$(head -n 1 "$numfile") && [ -n "$n" ]; do
-        if [ $SECONDS -ge $deadline ] || ! kill -0 "$kiv_xvfb_pid" 2>/dev/null; then
-            echo "kiv_wine_up: Xvfb did not start:" >&2
-            tail -n 5 "$errfile" >&2
-            rm -f "$numfile" "$errfile"
-            return 1
-        fi
-        sleep 0.1
+    for attempt in 1 2 3 4 5; do
+        : >"$numfile"
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" {kiv_wine_lock_fd}>&- >/dev/null \
+            2>"$errfile" </dev/null &
+        kiv_xvfb_pid=$!
+        deadline=$((SECONDS + 20))
+        # The number is complete once its line ends.
+        until [ "$(wc -l <"$numfile")" -ge 1 ] && n=$(head -n 1 "$numfile") && [ -n "$n" ]; do
+            if [ $SECONDS -ge $deadline ] || ! kill -0 "$kiv_xvfb_pid" 2>/dev/null; then break; fi
+            sleep 0.1
+        done
+        [ -n "$n" ] && break
+        kill "$kiv_xvfb_pid" 2>/dev/null
+        wait "$kiv_xvfb_pid" 2>/dev/null
     done
+    if [ -z "$n" ]; then
+        echo "kiv_wine_up: Xvfb did not start in five tries:" >&2
+        tail -n 5 "$errfile" >&2
+        rm -f "$numfile" "$errfile"
+        return 1
+    fi
     rm -f "$numfile" "$errfile"
     export DISPLAY=":$n"
 }

@@ -178,9 +178,23 @@ void clickAt(std::int64_t dueNs) {
     }
 }
 
+// The whole of a /proc file, or what could be read of it: a process may end while it is read, and then its
+// files fail with ESRCH (which a stream would throw for).
 std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(fd);
+    return text;
 }
 
 // The NUL-separated strings of a /proc file.

@@ -33,16 +33,26 @@ expect 1 "no display" env DISPLAY=:none "$xflick" --out "$dir/nodisplay"
 expect_in "no display: says so" "$err" "xflick: cannot open the X display \":none\""
 expect_in "no display: in the record" "$(cat "$dir/nodisplay")" "error cannot open the X display"
 
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -nolisten tcp -screen 0 640x480x24 >/dev/null 2>&1 &
-xvfb=$!
+# Xvfb picks a free display itself, but two started at the same moment can trip over each other: one ends
+# ("server already running"), or waits on without ever taking a display. Either is started again (a busy
+# machine may take a while, so each try has 10 s), up to five times.
 display=""
-for _ in $(seq 100); do
-    read -r -t 0.1 display <&"$display_fd" && break
+for attempt in 1 2 3 4 5; do
+    exec {display_fd}<> <(:)
+    Xvfb -displayfd "$display_fd" -nolisten tcp -screen 0 640x480x24 >/dev/null 2>"$dir/xvfb.err" &
+    xvfb=$!
+    deadline=$((SECONDS + 10))
+    # A read cut short by a signal can return at once with nothing read: only a number counts.
+    until read -r -t 0.1 display <&"$display_fd" && [ -n "$display" ]; do
+        [ $SECONDS -lt $deadline ] && kill -0 "$xvfb" 2>/dev/null || break
+    done
+    exec {display_fd}<&-
+    [ -n "$display" ] && break
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
 done
 if [ -z "$display" ]; then
-    expect_fail "Xvfb did not start"
-    kill "$xvfb"
+    expect_fail "Xvfb did not start in five tries" "$(tail -n 5 "$dir/xvfb.err")"
     expect_done
 fi
 export DISPLAY=":$display"
