@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/settings_values.h"
 #include "panel/panel_types.h"
 
 namespace kiv::panel {
@@ -39,8 +40,8 @@ std::span<const ControlLayout, kControlCount> settingsLayout() noexcept;
 const ControlLayout& layoutOf(Control control) noexcept;
 
 // The design state: what the window shows before the first load.
-inline constexpr int kSliderMin = 0;
-inline constexpr int kSliderMax = 7;
+inline constexpr int kSliderMin = common::kPositionMin;
+inline constexpr int kSliderMax = common::kPositionMax;
 
 struct PopupLayout {
     Popup popup;

@@ -39,13 +39,10 @@ void SettingsForm::LoadSettings() {
     KeyOperation key(key_, keyOpen_);
     if (!key) return;
     if (!key.exists(kEnabledValue)) {
-        key.write(kEnabledValue, 1);
-        key.write(kThresholdValue, kDefaultThreshold);
-        key.write(kSpeedValue, kDefaultSpeed);
-        key.write(kStopValue, kDefaultStop);
+        for (const auto& [name, value] : common::kFirstValues) key.write(name, value);
         return;
     }
-    const bool on = key.read(kEnabledValue) != 0;
+    const bool on = common::shownOn(static_cast<std::uint32_t>(key.read(kEnabledValue)));
     showSwitch(on);
     if (on)
         EnableSettingsGroup();
@@ -71,7 +68,7 @@ void SettingsForm::imONClick() {
     {
         KeyOperation key(key_, keyOpen_);
         try {
-            if (key) key.write(kEnabledValue, 0);
+            if (key) key.write(kEnabledValue, common::kSwitchedOff);
         } catch (const RegistryError&) {
             // The group follows the switch the user sees, whether or not the value could be stored.
             DisableSettingsGroup();
@@ -86,7 +83,7 @@ void SettingsForm::imOFFClick() {
     {
         KeyOperation key(key_, keyOpen_);
         try {
-            if (key) key.write(kEnabledValue, 1);
+            if (key) key.write(kEnabledValue, common::kSwitchedOn);
         } catch (const RegistryError&) {
             EnableSettingsGroup();
             throw;
@@ -96,7 +93,7 @@ void SettingsForm::imOFFClick() {
 }
 
 void SettingsForm::setPosition(Control slider, std::int32_t value) {
-    const int clamped = std::clamp<std::int32_t>(value, kSliderMin, kSliderMax);
+    const int clamped = common::shownPosition(static_cast<std::uint32_t>(value));
     int& current = positions_[indexOf(slider)];
     if (current == clamped) return;
     current = clamped;

@@ -46,9 +46,9 @@ inline constexpr Control kSliderHelpIcons[] = {Control::Image2, Control::Image3,
 inline constexpr Popup kSliderPopups[] = {Popup::Form4, Popup::Form5, Popup::Form6};
 
 // The positions the reset button restores, and the first values written to an empty key.
-inline constexpr int kDefaultThreshold = 0;
-inline constexpr int kDefaultSpeed = 3;
-inline constexpr int kDefaultStop = 4;
+using common::kDefaultSpeed;
+using common::kDefaultStop;
+using common::kDefaultThreshold;
 
 class SettingsForm {
   public:

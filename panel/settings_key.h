@@ -6,15 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "common/settings_values.h"
+
 namespace kiv::panel {
 
-// Under HKEY_CURRENT_USER, opened with full access and created when missing.
-inline constexpr std::wstring_view kSettingsKeyPath = L"Software\\ORVAPC\\Glidekit\\";
-
-inline constexpr std::wstring_view kEnabledValue = L"Enabled";
-inline constexpr std::wstring_view kThresholdValue = L"Threshold";
-inline constexpr std::wstring_view kSpeedValue = L"Speed";
-inline constexpr std::wstring_view kStopValue = L"Stop";
+// The key (under HKEY_CURRENT_USER, opened with full access and created when missing) and its values, as
+// every program of the suite that writes them names them.
+using common::kEnabledValue;
+using common::kSettingsKeyPath;
+using common::kSpeedValue;
+using common::kStopValue;
+using common::kThresholdValue;
 
 // A registry operation that failed; its text is what the user sees in the error box.
 class RegistryError : public std::runtime_error {

@@ -7,9 +7,7 @@
 namespace kiv::panel::win32 {
 
 bool RegistrySettingsKey::open() {
-    // The path is kept with its closing backslash; the system's calls take it without.
-    std::wstring path(kSettingsKeyPath);
-    while (!path.empty() && path.back() == L'\\') path.pop_back();
+    const std::wstring path(kSettingsKeyPath);
     key_ = kiv::win::registry::createKey(HKEY_CURRENT_USER, path.c_str(), KEY_ALL_ACCESS);
     return static_cast<bool>(key_);
 }
