@@ -274,6 +274,43 @@ TEST_F(KivResumeTest, ASecondStartEndsAtOnceWithoutAWindow) {
     EXPECT_TRUE(stillRunning());
 }
 
+// Two starts at the same moment, as a logon and the user or two launchers make them, again and again: one
+// relay, whichever start it is.
+TEST(KivResume, TwoStartsAtOnceGiveOneRelay) {
+    ASSERT_TRUE(relayWindows().empty()) << "a relay from elsewhere is running";
+    for (int round = 0; round < 5; ++round) {
+        RelayProcess starts[] = {startRelay(), startRelay()};
+        // A failed round leaves no relay behind for the tests after it.
+        struct EndLeftOver {
+            RelayProcess* starts;
+            ~EndLeftOver() {
+                for (int i = 0; i < 2; ++i)
+                    if (starts[i].process && !hasEnded(starts[i], 0ms)) {
+                        TerminateProcess(starts[i].process.get(), 1);
+                        WaitForSingleObject(starts[i].process.get(), 10000);
+                    }
+            }
+        } endLeftOver{starts};
+        ASSERT_TRUE(starts[0].process && starts[1].process);
+        ASSERT_TRUE(waitUntil([&] { return hasEnded(starts[0], 0ms) || hasEnded(starts[1], 0ms); }))
+            << "round " << round << ": both run";
+        const RelayProcess& running = hasEnded(starts[0], 0ms) ? starts[1] : starts[0];
+        HWND window = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto windows = relayWindows();
+            return windows.size() == 1 && (window = windows.front()) != nullptr;
+        })) << "round "
+            << round << ": " << relayWindows().size() << " relay windows";
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        EXPECT_EQ(owner, running.id) << "round " << round;
+        EXPECT_FALSE(hasEnded(running, 200ms)) << "round " << round << ": the relay ended";
+        PostMessageW(window, WM_COMMAND, kOk, 0);
+        EXPECT_TRUE(hasEnded(running, 10s)) << "round " << round;
+        EXPECT_TRUE(relayWindows().empty()) << "round " << round;
+    }
+}
+
 TEST_F(KivResumeTest, TheWindowIsAHiddenToolWindowAndStaysHiddenWhateverHappensToIt) {
     EXPECT_EQ(windowText(window_), L"conStandyByPWR");
     const LONG_PTR exStyle = GetWindowLongPtrW(window_, GWL_EXSTYLE);

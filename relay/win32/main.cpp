@@ -6,13 +6,20 @@
 #include "relay/power_relay.h"
 #include "relay_dialog.h"
 #include "relay_platform.h"
+#include "win/start_lock.h"
 
 namespace kiv::relay::win32 {
+
+inline constexpr wchar_t kRelayStartLock[] = L"Local\\KivResume.Start";
 
 class CRelayApp {
   public:
     // Runs the relay unless another one is running; returns when the relay ends.
     void InitInstance(HINSTANCE instance) noexcept {
+        // Two starts at the same moment (a logon and the user, or two launchers) could both look before
+        // either has its window, and both run: under the start lock, the second looks once the first's
+        // window exists.
+        kiv::win::StartLock startLock(kRelayStartLock);
         Win32RelayPlatform platform;
         if (!PowerRelay(platform).mayStart()) return;
         if (!registerRelayClass(instance)) return;
@@ -22,7 +29,7 @@ class CRelayApp {
         controls.dwICC = ICC_WIN95_CLASSES;
         InitCommonControlsEx(&controls);
 
-        CRelayDlg dialog;
+        CRelayDlg dialog(startLock);
         dialog.run(instance);
     }
 

@@ -26,6 +26,8 @@ INT_PTR CRelayDlg::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
 }
 
 INT_PTR CRelayDlg::OnInitDialog() noexcept {
+    // The window exists: a start from now on finds it.
+    startLock_.release();
     platform_.setRelayWindow(hwnd());
     relay_.onInitDialog();
     MoveWindow(hwnd(), 0, 0, 0, 0, TRUE);

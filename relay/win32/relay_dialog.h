@@ -4,11 +4,15 @@
 #include "relay/power_relay.h"
 #include "relay_platform.h"
 #include "win/dialog_base.h"
+#include "win/start_lock.h"
 
 namespace kiv::relay::win32 {
 
 class CRelayDlg : public kiv::win::DialogBase {
   public:
+    // startLock is released once the window exists.
+    explicit CRelayDlg(kiv::win::StartLock& startLock) noexcept : startLock_(startLock) {}
+
     // Runs the dialog until the OK command ends it.
     void run(HINSTANCE instance) noexcept;
 
@@ -24,6 +28,7 @@ class CRelayDlg : public kiv::win::DialogBase {
 
     void hide() noexcept;
 
+    kiv::win::StartLock& startLock_;
     Win32RelayPlatform platform_;
     PowerRelay relay_{platform_};
     bool hiding_ = false;
