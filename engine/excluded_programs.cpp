@@ -66,6 +66,13 @@ int compareFileNames(std::u16string_view a, std::u16string_view b) noexcept {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+std::optional<std::u16string_view> listedNameOf(std::u16string_view string) noexcept {
+    if (string.size() > kMaxProgramNameChars) return std::nullopt;
+    const std::u16string_view name = trimmed(string);
+    if (!isProgramFileName(name)) return std::nullopt;
+    return name;
+}
+
 std::u16string_view fileNameOf(std::u16string_view path) noexcept {
     const std::size_t slash = path.find_last_of(u"\\/");
     return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
@@ -88,8 +95,8 @@ std::vector<std::u16string> parseExcludedValue(std::uint32_t type, std::span<con
         for (; end < units && unitAt(end) != kTerminator; ++end)
             if (name.size() <= kMaxProgramNameChars) name.push_back(unitAt(end));
         if (end == at) break;  // the empty string that ends the list
-        const std::u16string_view candidate = trimmed(name);
-        if (end - at <= kMaxProgramNameChars && isProgramFileName(candidate)) names.emplace_back(candidate);
+        if (end - at <= kMaxProgramNameChars)
+            if (const auto listed = listedNameOf(name)) names.emplace_back(*listed);
         at = end + 1;
     }
     return names;

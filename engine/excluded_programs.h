@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ bool sameFileName(std::u16string_view a, std::u16string_view b) noexcept;
 // The order of the same comparison, character by character on the upper-cased forms: below 0 when a comes
 // first, 0 when the names are the same.
 int compareFileNames(std::u16string_view a, std::u16string_view b) noexcept;
+
+// The name one string of the value lists, as the reader below takes it: the string without the blanks and
+// tabs around it, when the string has at most 260 characters and that is a program file name; nothing
+// otherwise.
+std::optional<std::u16string_view> listedNameOf(std::u16string_view string) noexcept;
 
 // The file name at the end of a full path (after the last backslash or slash).
 std::u16string_view fileNameOf(std::u16string_view path) noexcept;

@@ -8,34 +8,67 @@ constexpr std::uint16_t kPrimaryLanguageMask = 0x3FF;
 constexpr std::uint16_t kJapanese = 0x11;
 
 constexpr ExcludeTexts kJapaneseTexts{
-    u"高速スクロールを使わないプログラム",
-    u"次のプログラムのウィンドウの上では、高速スクロールが始まりません。ホイールはふだんどおりに働きます。",
-    u"実行中のプログラムを追加…",
-    u"削除",
-    u"閉じる",
-    u"実行中のプログラム",
-    u"ウィンドウを表示しているプログラムです。高速スクロールを使わないプログラムを選んでください。",
-    u"追加",
-    u"キャンセル",
-    u"ほかにウィンドウを表示しているプログラムはありません。",
-    u"一覧に入れられるプログラムは 256 個までです。",
-    u"一覧を保存できませんでした。",
+    .title = u"Kiv のオプション",
+    .close = u"閉じる",
+    .programsTab = u"使わないプログラム",
+    .intro =
+        u"次のプログラムのウィンドウの上では、高速スクロールが始まりません。ホイールはふだんどおりに働きます"
+        u"。",
+    .addRunning = u"実行中のプログラムを追加…",
+    .remove = u"削除",
+    .pickerTitle = u"実行中のプログラム",
+    .pickerIntro =
+        u"ウィンドウを表示しているプログラムです。高速スクロールを使わないプログラムを選んでください。",
+    .pickerAdd = u"追加",
+    .cancel = u"キャンセル",
+    .noPrograms = u"ほかにウィンドウを表示しているプログラムはありません。",
+    .listFull = u"一覧に入れられるプログラムは 256 個までです。",
+    .notSaved = u"一覧を保存できませんでした。",
+    .listUnreadable =
+        u"保存されている一覧を読み取れませんでした。一覧を失わないように、ここでは変更できません。",
+    .settingsTab = u"設定",
+    .switchLabel = u"高速スクロール機能を有効にする",
+    .thresholdLabel = u"高速スクロール始動感度 (ホイール)",
+    .speedLabel = u"スクロール速度",
+    .stopLabel = u"高速スクロール停止感度 (カーソル)",
+    .low = u"低",
+    .high = u"高",
+    .slow = u"遅",
+    .fast = u"速",
+    .reset = u"設定を初期値に戻す",
+    .settingNotSaved = u"設定を保存できませんでした。",
 };
 
 constexpr ExcludeTexts kEnglishTexts{
-    u"Programs without high-speed scrolling",
-    u"High-speed scrolling does not start over the windows of these programs. The wheel works there as "
-    u"usual.",
-    u"Add a running program…",
-    u"Remove",
-    u"Close",
-    u"Running programs",
-    u"These programs show a window. Choose the program in which high-speed scrolling stays off.",
-    u"Add",
-    u"Cancel",
-    u"No other program shows a window.",
-    u"The list holds at most 256 programs.",
-    u"The list could not be saved.",
+    .title = u"Kiv options",
+    .close = u"Close",
+    .programsTab = u"Programs",
+    .intro =
+        u"High-speed scrolling does not start over the windows of these programs. The wheel works there "
+        u"as usual.",
+    .addRunning = u"Add a running program…",
+    .remove = u"Remove",
+    .pickerTitle = u"Running programs",
+    .pickerIntro =
+        u"These programs show a window. Choose the program in which high-speed scrolling stays off.",
+    .pickerAdd = u"Add",
+    .cancel = u"Cancel",
+    .noPrograms = u"No other program shows a window.",
+    .listFull = u"The list holds at most 256 programs.",
+    .notSaved = u"The list could not be saved.",
+    .listUnreadable =
+        u"The stored list could not be read. So that it is not lost, it cannot be changed here.",
+    .settingsTab = u"Settings",
+    .switchLabel = u"Use high-speed scrolling",
+    .thresholdLabel = u"Start sensitivity (wheel)",
+    .speedLabel = u"Scroll speed",
+    .stopLabel = u"Stop sensitivity (cursor)",
+    .low = u"Low",
+    .high = u"High",
+    .slow = u"Slow",
+    .fast = u"Fast",
+    .reset = u"Restore defaults",
+    .settingNotSaved = u"The setting could not be saved.",
 };
 
 }  // namespace

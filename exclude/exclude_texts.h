@@ -1,4 +1,4 @@
-// What KivExclude says, in Japanese and in English.
+// What the options window (KivExclude) says, in Japanese and in English.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,12 @@ namespace kiv::exclude {
 
 struct ExcludeTexts {
     std::u16string_view title;
+    std::u16string_view close;
+    // The programs page.
+    std::u16string_view programsTab;
     std::u16string_view intro;
     std::u16string_view addRunning;
     std::u16string_view remove;
-    std::u16string_view close;
     std::u16string_view pickerTitle;
     std::u16string_view pickerIntro;
     std::u16string_view pickerAdd;
@@ -19,6 +21,19 @@ struct ExcludeTexts {
     std::u16string_view noPrograms;  // the picker's list when no other program shows a window
     std::u16string_view listFull;
     std::u16string_view notSaved;
+    std::u16string_view listUnreadable;  // the stored list could not be read: the page leaves it alone
+    // The settings page.
+    std::u16string_view settingsTab;
+    std::u16string_view switchLabel;
+    std::u16string_view thresholdLabel;
+    std::u16string_view speedLabel;
+    std::u16string_view stopLabel;
+    std::u16string_view low;
+    std::u16string_view high;
+    std::u16string_view slow;
+    std::u16string_view fast;
+    std::u16string_view reset;
+    std::u16string_view settingNotSaved;
 };
 
 // Japanese for a user interface language whose primary language is Japanese (LANG_JAPANESE, 0x11); English

@@ -12,6 +12,11 @@ INT_PTR DialogBase::runModal(HINSTANCE instance, const DLGTEMPLATE* dialogTempla
                                    reinterpret_cast<LPARAM>(this));
 }
 
+HWND DialogBase::createChild(HINSTANCE instance, int templateId, HWND parent) noexcept {
+    return CreateDialogParamW(instance, MAKEINTRESOURCEW(templateId), parent, &DialogBase::procedure,
+                              reinterpret_cast<LPARAM>(this));
+}
+
 INT_PTR DialogBase::handled(LRESULT result) const noexcept {
     SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
     return TRUE;

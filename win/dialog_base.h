@@ -19,6 +19,10 @@ class DialogBase {
     INT_PTR runModal(HINSTANCE instance, int templateId, HWND owner = nullptr) noexcept;
     INT_PTR runModal(HINSTANCE instance, const DLGTEMPLATE* dialogTemplate, HWND owner = nullptr) noexcept;
 
+    // Creates the dialog of a template resource as a child page of parent (a template with DS_CONTROL and
+    // WS_CHILD); the page's window, or nothing when it could not be created. It goes with its parent.
+    HWND createChild(HINSTANCE instance, int templateId, HWND parent) noexcept;
+
   protected:
     // A flat switch of one line per message, each calling a named handler. FALSE leaves the message to the
     // system's dialog handling; a handler that answers returns handled(result).

@@ -1,127 +1,119 @@
-#include "exclude_dialog.h"
+#include "options_window.h"
+
+#include <commctrl.h>
 
 #include <new>
 
-#include "program_picker.h"
-#include "registry_list.h"
+#include "programs_page.h"
 #include "resource.h"
+#include "settings_page_window.h"
 
 namespace kiv::exclude::win32 {
 
 namespace {
 
-const wchar_t* wide(std::u16string_view text) noexcept {
-    return reinterpret_cast<const wchar_t*>(text.data());
-}
+// Posted to itself once the system has scaled the window and its pages to a new DPI.
+constexpr UINT kPlacePagesMessage = WM_APP + 1;
 
 }  // namespace
 
-void ExcludeDialog::run(HINSTANCE instance) noexcept {
+void OptionsWindow::run(HINSTANCE instance) noexcept {
     instance_ = instance;
-    runModal(instance, IDD_EXCLUDE);
+    try {
+        // The pages, in the order of their tabs.
+        pages_.push_back(std::make_unique<ProgramsPage>(texts_, instance));
+        pages_.push_back(std::make_unique<SettingsPageWindow>(texts_));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    runModal(instance, IDD_OPTIONS);
 }
 
-INT_PTR ExcludeDialog::onMessage(UINT msg, WPARAM wp, LPARAM) noexcept {
+INT_PTR OptionsWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     switch (msg) {
         case WM_INITDIALOG:
             return onInitDialog();
         case WM_COMMAND:
             return onCommand(wp);
+        case WM_NOTIFY:
+            return onNotify(*reinterpret_cast<const NMHDR*>(lp));
+        case WM_ACTIVATE:
+            return onActivate(wp);
+        case WM_DPICHANGED:
+            return onDpiChanged();
+        case kPlacePagesMessage:
+            placePages();
+            return TRUE;
         default:
             return FALSE;
     }
 }
 
-INT_PTR ExcludeDialog::onInitDialog() noexcept {
+INT_PTR OptionsWindow::onInitDialog() noexcept {
+    // The window exists: a start from now on finds it.
+    startLock_.release();
     SetWindowTextW(hwnd(), wide(texts_.title));
-    SetDlgItemTextW(hwnd(), IDC_INTRO, wide(texts_.intro));
-    SetDlgItemTextW(hwnd(), IDC_ADD_RUNNING, wide(texts_.addRunning));
-    SetDlgItemTextW(hwnd(), IDC_REMOVE, wide(texts_.remove));
     SetDlgItemTextW(hwnd(), IDCANCEL, wide(texts_.close));
-    try {
-        names_ = ExclusionList(readExcludedList());
-    } catch (const std::bad_alloc&) {
-        names_ = ExclusionList();
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(wide(pages_[i]->tabTitle()));
+        SendMessageW(tabs(), TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+        pages_[i]->create(instance_, hwnd());
     }
-    showList(names_.names().size());
+    placePages();
+    showPage(0);
     return TRUE;
 }
 
-INT_PTR ExcludeDialog::onCommand(WPARAM wp) noexcept {
-    switch (LOWORD(wp)) {
-        case IDC_LIST:
-            if (HIWORD(wp) == LBN_SELCHANGE)
-                EnableWindow(GetDlgItem(hwnd(), IDC_REMOVE),
-                             SendMessageW(list(), LB_GETCURSEL, 0, 0) != LB_ERR);
-            return TRUE;
-        case IDC_ADD_RUNNING:
-            onAddRunning();
-            return TRUE;
-        case IDC_REMOVE:
-            onRemove();
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(hwnd(), IDCANCEL);
-            return TRUE;
-        default:
-            return FALSE;
-    }
+INT_PTR OptionsWindow::onCommand(WPARAM wp) noexcept {
+    if (LOWORD(wp) != IDCANCEL) return FALSE;
+    EndDialog(hwnd(), IDCANCEL);
+    return TRUE;
 }
 
-void ExcludeDialog::onAddRunning() noexcept {
-    try {
-        ProgramPicker picker(texts_);
-        const auto picked = picker.pick(instance_, hwnd());
-        if (!picked) return;
-        switch (names_.add(*picked)) {
-            case AddResult::Added:
-                save();
-                break;
-            case AddResult::Full:
-                MessageBoxW(hwnd(), wide(texts_.listFull), wide(texts_.title), MB_OK | MB_ICONINFORMATION);
-                break;
-            case AddResult::AlreadyListed:
-            case AddResult::NotAName:
-                break;
-        }
-        showList(names_.find(*picked));
-    } catch (const std::bad_alloc&) {
-        // Nothing was added.
-    }
+INT_PTR OptionsWindow::onNotify(const NMHDR& notice) noexcept {
+    if (notice.hwndFrom != tabs() || notice.code != TCN_SELCHANGE) return FALSE;
+    const LRESULT selected = SendMessageW(tabs(), TCM_GETCURSEL, 0, 0);
+    if (selected >= 0) showPage(static_cast<std::size_t>(selected));
+    return TRUE;
 }
 
-void ExcludeDialog::onRemove() noexcept {
-    const LRESULT index = SendMessageW(list(), LB_GETCURSEL, 0, 0);
-    if (index == LB_ERR || !names_.remove(static_cast<std::size_t>(index))) return;
-    save();
-    showList(static_cast<std::size_t>(index));
+INT_PTR OptionsWindow::onActivate(WPARAM wp) noexcept {
+    // Back from another program (or from a box of this one): the page shows what is stored now.
+    if (LOWORD(wp) != WA_INACTIVE && current_ < pages_.size() && pages_[current_]->hwnd())
+        pages_[current_]->refresh();
+    return FALSE;
 }
 
-HWND ExcludeDialog::list() const noexcept {
-    return GetDlgItem(hwnd(), IDC_LIST);
+INT_PTR OptionsWindow::onDpiChanged() noexcept {
+    // The system scales the window, its controls and its pages; the pages are fitted to the tabs after.
+    PostMessageW(hwnd(), kPlacePagesMessage, 0, 0);
+    return FALSE;
 }
 
-void ExcludeDialog::save() noexcept {
-    bool saved = false;
-    try {
-        saved = writeExcludedList(names_.names());
-        if (!saved) names_ = ExclusionList(readExcludedList());
-    } catch (const std::bad_alloc&) {
-    }
-    if (!saved) MessageBoxW(hwnd(), wide(texts_.notSaved), wide(texts_.title), MB_OK | MB_ICONWARNING);
+HWND OptionsWindow::tabs() const noexcept {
+    return GetDlgItem(hwnd(), IDC_TABS);
 }
 
-void ExcludeDialog::showList(std::size_t selected) noexcept {
-    SendMessageW(list(), WM_SETREDRAW, FALSE, 0);
-    SendMessageW(list(), LB_RESETCONTENT, 0, 0);
-    for (const auto& name : names_.names())
-        SendMessageW(list(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    const std::size_t count = names_.names().size();
-    const bool any = count > 0;
-    if (any) SendMessageW(list(), LB_SETCURSEL, selected < count ? selected : count - 1, 0);
-    SendMessageW(list(), WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list(), nullptr, TRUE);
-    EnableWindow(GetDlgItem(hwnd(), IDC_REMOVE), any);
+void OptionsWindow::placePages() noexcept {
+    RECT area{};
+    GetWindowRect(tabs(), &area);
+    MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&area), 2);
+    SendMessageW(tabs(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    for (const auto& page : pages_)
+        if (page->hwnd())
+            SetWindowPos(page->hwnd(), tabs(), area.left, area.top, area.right - area.left,
+                         area.bottom - area.top, SWP_NOACTIVATE);
+}
+
+void OptionsWindow::showPage(std::size_t index) noexcept {
+    if (index >= pages_.size()) return;
+    current_ = index;
+    SendMessageW(tabs(), TCM_SETCURSEL, index, 0);
+    pages_[index]->refresh();
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        if (pages_[i]->hwnd()) ShowWindow(pages_[i]->hwnd(), i == index ? SW_SHOW : SW_HIDE);
 }
 
 }  // namespace kiv::exclude::win32

@@ -1,20 +1,29 @@
-// KivExclude's window: the list of programs without high-speed scrolling, with "Add a running program…" and
-// "Remove". Every change is written to the settings key at once, where the engine's watcher reads it.
+// KivExclude's window: a tab for each page (the programs without high-speed scrolling, the settings) and
+// "Close". Each page writes its changes to the settings key at once, where the engine's watcher reads them.
 #pragma once
 
 #include <windows.h>
 
+#include <memory>
+#include <vector>
+
 #include "exclude/exclude_texts.h"
-#include "exclude/exclusion_list.h"
+#include "options_page.h"
 #include "win/dialog_base.h"
+#include "win/start_lock.h"
 
 namespace kiv::exclude::win32 {
 
+// The window's class, by which a second start finds the first.
 inline constexpr wchar_t kExcludeClass[] = L"KivExclude";
+// Held from before a start looks for the window until the window exists.
+inline constexpr wchar_t kExcludeStartLock[] = L"Local\\KivExclude.Start";
 
-class ExcludeDialog : public win::DialogBase {
+class OptionsWindow : public win::DialogBase {
   public:
-    explicit ExcludeDialog(const ExcludeTexts& texts) noexcept : texts_(texts) {}
+    // startLock is released once the window exists.
+    OptionsWindow(const ExcludeTexts& texts, win::StartLock& startLock) noexcept
+        : texts_(texts), startLock_(startLock) {}
 
     void run(HINSTANCE instance) noexcept;
 
@@ -24,17 +33,20 @@ class ExcludeDialog : public win::DialogBase {
   private:
     INT_PTR onInitDialog() noexcept;
     INT_PTR onCommand(WPARAM wp) noexcept;
-    void onAddRunning() noexcept;
-    void onRemove() noexcept;
+    INT_PTR onNotify(const NMHDR& notice) noexcept;
+    INT_PTR onActivate(WPARAM wp) noexcept;
+    INT_PTR onDpiChanged() noexcept;
 
-    HWND list() const noexcept;
-    // Writes the list; when the system refuses, says so and shows what the key holds.
-    void save() noexcept;
-    void showList(std::size_t selected) noexcept;
+    HWND tabs() const noexcept;
+    // Lays the pages over the tab control's display area, right after it in the Tab key's order.
+    void placePages() noexcept;
+    void showPage(std::size_t index) noexcept;
 
     const ExcludeTexts& texts_;
+    win::StartLock& startLock_;
     HINSTANCE instance_ = nullptr;
-    ExclusionList names_;
+    std::vector<std::unique_ptr<OptionsPage>> pages_;
+    std::size_t current_ = 0;
 };
 
 }  // namespace kiv::exclude::win32

@@ -1,18 +1,20 @@
 // The "Excluded" value of the settings key, as KivExclude reads and writes it.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "exclude/exclusion_list.h"
 
 namespace kiv::exclude::win32 {
 
 inline constexpr wchar_t kSettingsPath[] = L"Software\\ORVAPC\\Glidekit";
 inline constexpr wchar_t kExcludedValue[] = L"Excluded";
 
-// The names, as far as the value is sound (as the engine reads them); none when it is absent or unreadable.
-std::vector<std::u16string> readExcludedList();
-// Writes the whole list as REG_MULTI_SZ, creating the key when it is missing; an empty list deletes the
-// value. false when the system refused.
-bool writeExcludedList(const std::vector<std::u16string>& names);
+class RegistryListStore : public ListStore {
+  public:
+    // The value read whole; absent when it or the key is missing; unreadable when it cannot be read whole.
+    ExclusionList read() override;
+    // Writes the whole value as REG_MULTI_SZ, creating the key when it is missing; a list that holds nothing
+    // deletes the value. false when the system refused, or for an unreadable list.
+    bool write(const ExclusionList& list) override;
+};
 
 }  // namespace kiv::exclude::win32

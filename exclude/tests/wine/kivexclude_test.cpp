@@ -1,6 +1,6 @@
 // KivExclude as the user works it: real clicks (SendInput) on its buttons and list rows, the list checked in
-// the real settings key, where the engine reads it; and screenshots of its two dialogs at 96 and 144 DPI,
-// saved as PNG files under build/win64/screenshots/.
+// the real settings key, where the engine reads it, as bytes; two starts at once; and screenshots of its
+// pages and its picker at 96 and 144 DPI, saved as PNG files under build/win64/screenshots/.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "exclude/win32/registry_list.h"
 #include "win/module_path.h"
 #include "win/registry.h"
 #include "win/testing/child_process.h"
@@ -21,17 +21,19 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 using namespace kiv::win::testing;
-using kiv::exclude::win32::readExcludedList;
-using kiv::exclude::win32::writeExcludedList;
 
 namespace {
 
 using Names = std::vector<std::u16string>;
 
+constexpr wchar_t kKey[] = L"Software\\ORVAPC\\Glidekit";
+constexpr int kTabs = 1000;
 constexpr int kList = 1002;
 constexpr int kAddRunning = 1003;
 constexpr int kRemove = 1004;
+constexpr int kListStatus = 1005;
 
 bool japanese() {
     return (GetUserDefaultUILanguage() & 0x3FF) == 0x11;
@@ -41,6 +43,55 @@ std::wstring textOf(HWND window) {
     wchar_t text[512] = {};
     GetWindowTextW(window, text, 512);
     return text;
+}
+
+// The "Excluded" value as stored: its type and its data as UTF-16 units (an odd byte dropped); nothing when
+// it is absent.
+struct StoredValue {
+    DWORD type = 0;
+    std::u16string data;
+    friend bool operator==(const StoredValue&, const StoredValue&) = default;
+};
+std::optional<StoredValue> storedValue() {
+    auto key = kiv::win::registry::openKey(HKEY_CURRENT_USER, kKey, KEY_QUERY_VALUE);
+    DWORD type = 0, size = 0;
+    if (!key || RegQueryValueExW(key.get(), L"Excluded", nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    std::vector<BYTE> bytes(size);
+    if (RegQueryValueExW(key.get(), L"Excluded", nullptr, &type, bytes.data(), &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    StoredValue value{type, {}};
+    for (DWORD i = 0; i + 1 < size; i += 2)
+        value.data.push_back(static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8));
+    return value;
+}
+std::optional<std::u16string> storedList() {
+    const auto value = storedValue();
+    if (!value || value->type != REG_MULTI_SZ) return std::nullopt;
+    return value->data;
+}
+// Writes the value as another program would; nothing deletes it.
+void storeValue(std::optional<StoredValue> value) {
+    auto key = kiv::win::registry::createKey(HKEY_CURRENT_USER, kKey, KEY_SET_VALUE);
+    ASSERT_TRUE(key);
+    if (!value) {
+        RegDeleteValueW(key.get(), L"Excluded");
+        return;
+    }
+    ASSERT_EQ(RegSetValueExW(key.get(), L"Excluded", 0, value->type,
+                             reinterpret_cast<const BYTE*>(value->data.data()),
+                             static_cast<DWORD>(value->data.size() * 2)),
+              ERROR_SUCCESS);
+}
+void storeList(const std::u16string& data) {
+    storeValue(StoredValue{REG_MULTI_SZ, data});
+}
+
+std::string printable(const std::optional<std::u16string>& data) {
+    if (!data) return "(none)";
+    std::string out;
+    for (char16_t c : *data) out += c == 0 ? std::string("\\0") : std::string(1, static_cast<char>(c));
+    return out;
 }
 
 // A visible top-level window of this test's own process: the program the picker offers as this test's.
@@ -57,42 +108,66 @@ class OwnWindow {
     HWND window_ = nullptr;
 };
 
+// The visible windows of a class that belong to one process.
+std::vector<HWND> windowsOf(DWORD pid, const wchar_t* className) {
+    std::vector<HWND> found;
+    for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
+         w = FindWindowExW(nullptr, w, className, nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid && IsWindowVisible(w)) found.push_back(w);
+    }
+    return found;
+}
+
 class KivExcludeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(own_);
-        original_ = readExcludedList();
+        original_ = storedValue();
     }
     void TearDown() override {
         if (program_ && program_.running()) {
             PostMessageW(dialog_, WM_CLOSE, 0, 0);
             program_.waitExit(10s);
         }
-        writeExcludedList(original_);
+        storeValue(original_);
     }
 
-    // Starts KivExclude and waits for its dialog.
+    // Starts KivExclude and waits for its window.
     void start() {
         program_ = ChildProcess::start(siblingProgram("KivExclude.exe"), "");
         ASSERT_TRUE(program_);
         dialog_ = dialogOf(L"KivExclude");
-        ASSERT_NE(dialog_, nullptr) << "KivExclude showed no dialog";
+        ASSERT_NE(dialog_, nullptr) << "KivExclude showed no window";
     }
     // A visible window of the given class of the program's process.
     HWND dialogOf(const wchar_t* className) {
         HWND found = nullptr;
         waitUntil([&] {
-            for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
-                 w = FindWindowExW(nullptr, w, className, nullptr)) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid == program_.pid() && IsWindowVisible(w)) return (found = w) != nullptr;
-            }
-            return false;
+            const auto windows = windowsOf(program_.pid(), className);
+            return (found = windows.empty() ? nullptr : windows.front()) != nullptr;
         });
         return found;
     }
     HWND picker() { return dialogOf(L"#32770"); }
+    // A control of the window's pages, by its number.
+    HWND control(int id) const {
+        struct Search {
+            int id;
+            HWND found;
+        } search{id, nullptr};
+        EnumChildWindows(
+            dialog_,
+            [](HWND child, LPARAM param) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(param);
+                if (GetDlgCtrlID(child) != s->id) return TRUE;
+                s->found = child;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
 
     static POINT centreOf(HWND window) {
         RECT rect{};
@@ -109,45 +184,60 @@ class KivExcludeTest : public ::testing::Test {
     }
     static LRESULT count(HWND list) { return SendMessageW(list, LB_GETCOUNT, 0, 0); }
     static int selected(HWND list) { return static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)); }
+    static std::wstring row(HWND list, int index) {
+        wchar_t text[300] = {};
+        SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+
+    // "Add a running program…", then this test's program in the picker and "Add".
+    void addThisTest() {
+        clickAt(centreOf(control(kAddRunning)));
+        const HWND pick = picker();
+        ASSERT_NE(pick, nullptr) << "no picker";
+        const HWND programs = GetDlgItem(pick, kList);
+        const auto index =
+            static_cast<int>(SendMessageW(programs, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(L"kivexclude_test.exe")));
+        ASSERT_GE(index, 0) << count(programs) << " programs offered, none this test's";
+        clickAt(rowOf(programs, index));
+        ASSERT_TRUE(waitUntil([&] { return selected(programs) == index; }));
+        clickAt(centreOf(GetDlgItem(pick, IDOK)));
+        ASSERT_TRUE(waitUntil([&] { return !IsWindow(pick); })) << "the picker stays";
+    }
 
     OwnWindow own_;
-    Names original_;
+    std::optional<StoredValue> original_;
     ChildProcess program_;
     HWND dialog_ = nullptr;
 };
 
 TEST_F(KivExcludeTest, AddsARunningProgramAndRemovesNamesInTheSettingsKey) {
-    ASSERT_TRUE(writeExcludedList({u"mstsc.exe"}));
+    storeList(u"mstsc.exe\0\0"s);
     start();
-    EXPECT_EQ(textOf(dialog_),
-              japanese() ? L"高速スクロールを使わないプログラム" : L"Programs without high-speed scrolling");
-    const HWND add = GetDlgItem(dialog_, kAddRunning), remove = GetDlgItem(dialog_, kRemove);
+    EXPECT_EQ(textOf(dialog_), japanese() ? L"Kiv のオプション" : L"Kiv options");
+    const HWND add = control(kAddRunning), remove = control(kRemove);
     EXPECT_EQ(textOf(add), japanese() ? L"実行中のプログラムを追加…" : L"Add a running program…");
     EXPECT_EQ(textOf(remove), japanese() ? L"削除" : L"Remove");
-    const HWND list = GetDlgItem(dialog_, kList);
+    const HWND list = control(kList);
+    ASSERT_TRUE(list && IsWindowVisible(list)) << "the window opens on the programs";
     ASSERT_EQ(count(list), 1);
-    wchar_t first[64] = {};
-    SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
-    EXPECT_STREQ(first, L"mstsc.exe");
+    EXPECT_EQ(row(list, 0), L"mstsc.exe");
 
-    // "Add a running program…": the picker offers this test's program; a click on its row and on "Add".
+    // The picker offers this test's program, and not KivExclude itself.
     clickAt(centreOf(add));
     const HWND pick = picker();
     ASSERT_NE(pick, nullptr) << "no picker";
     EXPECT_EQ(textOf(pick), japanese() ? L"実行中のプログラム" : L"Running programs");
-    const HWND programs = GetDlgItem(pick, kList);
-    const auto index = static_cast<int>(SendMessageW(programs, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                     reinterpret_cast<LPARAM>(L"kivexclude_test.exe")));
-    ASSERT_GE(index, 0) << count(programs) << " programs offered, none this test's";
-    EXPECT_EQ(SendMessageW(programs, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+    EXPECT_EQ(SendMessageW(GetDlgItem(pick, kList), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                            reinterpret_cast<LPARAM>(L"KivExclude.exe")),
               LB_ERR)
         << "KivExclude offers itself";
-    clickAt(rowOf(programs, index));
-    ASSERT_TRUE(waitUntil([&] { return selected(programs) == index; }));
-    clickAt(centreOf(GetDlgItem(pick, IDOK)));
-    ASSERT_TRUE(waitUntil([&] { return !IsWindow(pick); })) << "the picker stays";
-    ASSERT_TRUE(waitUntil([&] { return readExcludedList() == Names{u"mstsc.exe", u"kivexclude_test.exe"}; }));
+    clickAt(centreOf(GetDlgItem(pick, IDCANCEL)));
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(pick); }));
+    addThisTest();
+    ASSERT_TRUE(waitUntil([&] { return storedList() == u"mstsc.exe\0kivexclude_test.exe\0\0"s; }))
+        << printable(storedList());
     EXPECT_EQ(count(list), 2);
     EXPECT_EQ(selected(list), 1) << "the added name is selected";
 
@@ -155,21 +245,98 @@ TEST_F(KivExcludeTest, AddsARunningProgramAndRemovesNamesInTheSettingsKey) {
     clickAt(rowOf(list, 0));
     ASSERT_TRUE(waitUntil([&] { return selected(list) == 0; }));
     clickAt(centreOf(remove));
-    ASSERT_TRUE(waitUntil([&] { return readExcludedList() == Names{u"kivexclude_test.exe"}; }));
+    ASSERT_TRUE(waitUntil([&] { return storedList() == u"kivexclude_test.exe\0\0"s; }));
     clickAt(rowOf(list, 0));
     clickAt(centreOf(remove));
     ASSERT_TRUE(waitUntil([&] { return count(list) == 0; }));
-    auto key = kiv::win::registry::openKey(HKEY_CURRENT_USER, L"Software\\ORVAPC\\Glidekit", KEY_QUERY_VALUE);
-    EXPECT_FALSE(key && kiv::win::registry::valueType(key.get(), L"Excluded"))
-        << "an empty list leaves no value";
+    EXPECT_FALSE(storedValue()) << "an empty list leaves no value";
     EXPECT_FALSE(IsWindowEnabled(remove)) << "nothing left to remove";
 
     // A list that another program writes meanwhile stays: closing writes nothing.
-    ASSERT_TRUE(writeExcludedList({u"KIVEXCLUDE_TEST.EXE"}));
-
+    storeList(u"KIVEXCLUDE_TEST.EXE\0\0"s);
     clickAt(centreOf(GetDlgItem(dialog_, IDCANCEL)));
     EXPECT_EQ(program_.waitExit(10s), DWORD{0});
-    EXPECT_EQ(readExcludedList(), Names{u"KIVEXCLUDE_TEST.EXE"}) << "closing writes nothing";
+    EXPECT_EQ(storedList(), u"KIVEXCLUDE_TEST.EXE\0\0"s) << "closing writes nothing";
+}
+
+// Another program changes the value while the window is open, and the value holds strings the window does
+// not show (a full path, names after an empty string): each change is made to the value as it is then.
+TEST_F(KivExcludeTest, AChangeKeepsWhatAnotherProgramWroteAndWhatTheWindowDoesNotShow) {
+    storeList(u"mstsc.exe\0\0"s);
+    start();
+    const HWND list = control(kList);
+    ASSERT_EQ(count(list), 1);
+
+    storeList(u"mstsc.exe\0C:\\Tools\\cad.exe\0other.exe\0\0later.exe\0\0"s);
+    addThisTest();
+    const std::u16string added =
+        u"mstsc.exe\0C:\\Tools\\cad.exe\0other.exe\0kivexclude_test.exe\0\0later.exe\0\0"s;
+    ASSERT_TRUE(waitUntil([&] { return storedList() == added; })) << printable(storedList());
+    ASSERT_EQ(count(list), 3) << "the window shows what it wrote";
+    EXPECT_EQ(row(list, 1), L"other.exe");
+
+    storeList(u"mstsc.exe\0C:\\Tools\\cad.exe\0other.exe\0kivexclude_test.exe\0third.exe\0\0later.exe\0\0"s);
+    clickAt(rowOf(list, 0));
+    ASSERT_TRUE(waitUntil([&] { return selected(list) == 0; }));
+    clickAt(centreOf(control(kRemove)));
+    ASSERT_TRUE(waitUntil([&] {
+        return storedList() ==
+               u"C:\\Tools\\cad.exe\0other.exe\0kivexclude_test.exe\0third.exe\0\0later.exe\0\0"s;
+    })) << printable(storedList());
+    EXPECT_EQ(count(list), 3);
+}
+
+// A value the window cannot read whole is never replaced: the page says so and offers no change.
+TEST_F(KivExcludeTest, AListItCannotReadStaysAsItIsAndThePageSaysSo) {
+    struct Case {
+        const char* what;
+        StoredValue value;
+    };
+    const Case cases[] = {
+        {"larger than any list", {REG_MULTI_SZ, u"vlc.exe\0"s + std::u16string(600 * 1024, u'x') + u"\0\0"s}},
+        {"not a list", {REG_SZ, u"vlc.exe\0"s}},
+    };
+    for (const auto& c : cases) {
+        storeValue(c.value);
+        start();
+        const HWND status = control(kListStatus);
+        EXPECT_TRUE(IsWindowVisible(status)) << c.what;
+        EXPECT_EQ(
+            textOf(status),
+            japanese()
+                ? L"保存されている一覧を読み取れませんでした。一覧を失わないように、ここでは変更できません。"
+                : L"The stored list could not be read. So that it is not lost, it cannot be changed here.")
+            << c.what;
+        EXPECT_EQ(count(control(kList)), 0) << c.what;
+        EXPECT_FALSE(IsWindowEnabled(control(kAddRunning))) << c.what;
+        clickAt(centreOf(control(kAddRunning)));
+        PostMessageW(dialog_, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program_.waitExit(10s), DWORD{0}) << c.what << ": a picker kept it open";
+        EXPECT_EQ(storedValue(), c.value) << c.what;
+    }
+}
+
+// Two starts at the same moment, again and again: one window, whichever start shows it.
+TEST_F(KivExcludeTest, TwoStartsAtOnceGiveOneWindow) {
+    for (int round = 0; round < 5; ++round) {
+        ChildProcess first = ChildProcess::start(siblingProgram("KivExclude.exe"), "");
+        ChildProcess second = ChildProcess::start(siblingProgram("KivExclude.exe"), "");
+        ASSERT_TRUE(first && second);
+        ASSERT_TRUE(waitUntil([&] { return !first.running() || !second.running(); }))
+            << "round " << round << ": both run";
+        ChildProcess& ended = first.running() ? second : first;
+        ChildProcess& running = first.running() ? first : second;
+        EXPECT_EQ(ended.waitExit(1s), DWORD{0}) << "round " << round;
+        HWND window = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto windows = windowsOf(running.pid(), L"KivExclude");
+            return windows.size() == 1 && (window = windows.front()) != nullptr;
+        })) << "round "
+            << round;
+        EXPECT_FALSE(running.waitExit(200ms)) << "round " << round << ": the window's start ended";
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(running.waitExit(10s), DWORD{0}) << "round " << round;
+    }
 }
 
 TEST_F(KivExcludeTest, ASecondStartShowsTheFirstAndEnds) {
@@ -191,11 +358,11 @@ class ScreenshotTest : public KivExcludeTest, public ::testing::WithParamInterfa
     }
 };
 
-TEST_P(ScreenshotTest, TheListAndThePickerAtTheirSizes) {
+TEST_P(ScreenshotTest, ThePagesAndThePickerAtTheirSizes) {
     const unsigned dpi = GetParam();
     const fs::path folder = fs::path(kiv::win::modulePath()).parent_path().parent_path() / L"screenshots";
     fs::create_directories(folder);
-    ASSERT_TRUE(writeExcludedList({u"mstsc.exe", u"acad.exe", u"vlc.exe"}));
+    storeList(u"mstsc.exe\0acad.exe\0vlc.exe\0\0"s);
     {
         DisplaySettings display(dpi);
         start();
@@ -213,7 +380,19 @@ TEST_P(ScreenshotTest, TheListAndThePickerAtTheirSizes) {
         EXPECT_NEAR(list.width, widthAt96 * 3 / 2, widthAt96 / 10);
     }
 
-    clickAt(centreOf(GetDlgItem(dialog_, kAddRunning)));
+    // The settings page, by the arrow key on the tabs, and back.
+    const HWND tabs = GetDlgItem(dialog_, kTabs);
+    PostMessageW(tabs, WM_KEYDOWN, VK_RIGHT, 0);
+    ASSERT_TRUE(
+        waitUntil([&] { return IsWindowVisible(control(1104)) && !IsWindowVisible(control(kList)); }));
+    waitUntil([] { return false; }, 300ms);
+    const Capture settings = captureWindow(dialog_);
+    EXPECT_TRUE(savePng(settings, folder / (L"KivExclude-settings-" + suffix)));
+    EXPECT_GT(settings.colours({0, 0, settings.width, settings.height}), 8u) << "a blank or flat image";
+    PostMessageW(tabs, WM_KEYDOWN, VK_LEFT, 0);
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(control(kList)) != FALSE; }));
+
+    clickAt(centreOf(control(kAddRunning)));
     const HWND pick = picker();
     ASSERT_NE(pick, nullptr);
     waitUntil([] { return false; }, 500ms);
@@ -225,7 +404,7 @@ TEST_P(ScreenshotTest, TheListAndThePickerAtTheirSizes) {
     EXPECT_GT(picked.colours({0, 0, picked.width, picked.height}), 16u) << "no icons, no text";
     clickAt(centreOf(GetDlgItem(pick, IDCANCEL)));
     ASSERT_TRUE(waitUntil([&] { return !IsWindow(pick); }));
-    EXPECT_EQ(readExcludedList(), (Names{u"mstsc.exe", u"acad.exe", u"vlc.exe"})) << "cancel adds nothing";
+    EXPECT_EQ(storedList(), u"mstsc.exe\0acad.exe\0vlc.exe\0\0"s) << "cancel adds nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ScreenshotTest, ::testing::Values(96u, 144u));
