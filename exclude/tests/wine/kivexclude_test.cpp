@@ -108,6 +108,18 @@ class OwnWindow {
     HWND window_ = nullptr;
 };
 
+// EnumChildWindows' search for a control by its number, at any depth.
+struct ControlSearch {
+    int id;
+    HWND found;
+};
+BOOL CALLBACK findControl(HWND child, LPARAM param) {
+    auto* search = reinterpret_cast<ControlSearch*>(param);
+    if (GetDlgCtrlID(child) != search->id) return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
 // The visible windows of a class that belong to one process.
 std::vector<HWND> windowsOf(DWORD pid, const wchar_t* className) {
     std::vector<HWND> found;
@@ -153,19 +165,8 @@ class KivExcludeTest : public ::testing::Test {
     HWND picker() { return dialogOf(L"#32770"); }
     // A control of the window's pages, by its number.
     HWND control(int id) const {
-        struct Search {
-            int id;
-            HWND found;
-        } search{id, nullptr};
-        EnumChildWindows(
-            dialog_,
-            [](HWND child, LPARAM param) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(param);
-                if (GetDlgCtrlID(child) != s->id) return TRUE;
-                s->found = child;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        ControlSearch search{id, nullptr};
+        EnumChildWindows(dialog_, &findControl, reinterpret_cast<LPARAM>(&search));
         return search.found;
     }
 

@@ -42,20 +42,21 @@ HWND visibleWindowOf(DWORD pid, const wchar_t* className) {
     return nullptr;
 }
 
+// EnumChildWindows' search for a control by its number, at any depth.
+struct ControlSearch {
+    int id;
+    HWND found;
+};
+BOOL CALLBACK findControl(HWND child, LPARAM param) {
+    auto* search = reinterpret_cast<ControlSearch*>(param);
+    if (GetDlgCtrlID(child) != search->id) return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
 HWND descendant(HWND window, int id) {
-    struct Search {
-        int id;
-        HWND found;
-    } search{id, nullptr};
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            if (GetDlgCtrlID(child) != s->id) return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ControlSearch search{id, nullptr};
+    EnumChildWindows(window, &findControl, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -67,7 +68,8 @@ class SettingsByKeyboardTest : public PanelTest {
     }
     void TearDown() override {
         if (options_.running()) {
-            if (HWND window = visibleWindowOf(options_.pid(), L"KivExclude")) PostMessageW(window, WM_CLOSE, 0, 0);
+            if (HWND window = visibleWindowOf(options_.pid(), L"KivExclude"))
+                PostMessageW(window, WM_CLOSE, 0, 0);
             options_.waitExit(10s);
         }
         if (engine_.running()) {
@@ -103,16 +105,19 @@ TEST_F(SettingsByKeyboardTest, AChangeByKeyReachesTheEngineAndThePanelShowsItAtI
     options_ = ChildProcess::start(siblingProgram("KivExclude.exe"), "");
     ASSERT_TRUE(options_);
     HWND options = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (options = visibleWindowOf(options_.pid(), L"KivExclude")) != nullptr; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (options = visibleWindowOf(options_.pid(), L"KivExclude")) != nullptr; }));
     ASSERT_TRUE(focusForXInput(options));
 
     // The window opens with the focus on its tabs: the arrow key turns to "Settings".
     ASSERT_TRUE(xdotool("key --delay 50 Right"));
     const HWND stop = descendant(options, kStopSlider);
-    ASSERT_TRUE(waitUntil([&] { return stop && IsWindowVisible(stop); })) << "the settings page did not come up";
+    ASSERT_TRUE(waitUntil([&] { return stop && IsWindowVisible(stop); }))
+        << "the settings page did not come up";
     // The switch, the start sensitivity, the speed, the stop sensitivity: one step up.
     ASSERT_TRUE(xdotool("key --delay 50 Tab Tab Tab Tab Right"));
-    EXPECT_TRUE(waitUntil([] { return readSetting(L"Stop") == 5u; })) << "Stop is " << readSetting(L"Stop").value_or(99);
+    EXPECT_TRUE(waitUntil([] { return readSetting(L"Stop") == 5u; }))
+        << "Stop is " << readSetting(L"Stop").value_or(99);
     EXPECT_TRUE(waitUntil([&] { return queryDriver(engine, kQueryStop) == 5; }));
     EXPECT_EQ(readSetting(L"Threshold"), 0u);
     EXPECT_EQ(readSetting(L"Speed"), 3u);
