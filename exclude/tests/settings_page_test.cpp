@@ -45,14 +45,22 @@ TEST(SettingsPage, LoadShowsTheKeyAndWritesOnlyTheFirstValues) {
         Writes writes;
     };
     const Case cases[] = {
-        {"first use", {}, {true, {0, 3, 4}},
+        {"first use",
+         {},
+         {true, {0, 3, 4}},
          {{L"Enabled", 1}, {L"Threshold", 0}, {L"Speed", 3}, {L"Stop", 4}}},
         {"values as the panel writes them",
-         {{L"Enabled", 0}, {L"Threshold", 6}, {L"Speed", 1}, {L"Stop", 7}}, {false, {6, 1, 7}}, {}},
+         {{L"Enabled", 0}, {L"Threshold", 6}, {L"Speed", 1}, {L"Stop", 7}},
+         {false, {6, 1, 7}},
+         {}},
         {"out of range: shown clamped, not rewritten",
-         {{L"Enabled", 2}, {L"Threshold", 9}, {L"Speed", 0xFFFFFFFF}, {L"Stop", 5}}, {true, {7, 0, 5}}, {}},
+         {{L"Enabled", 2}, {L"Threshold", 9}, {L"Speed", 0xFFFFFFFF}, {L"Stop", 5}},
+         {true, {7, 0, 5}},
+         {}},
         {"a value missing or of another type: its default",
-         {{L"Enabled", 1}, {L"Threshold", std::nullopt}, {L"Speed", 6}}, {true, {0, 6, 4}}, {}},
+         {{L"Enabled", 1}, {L"Threshold", std::nullopt}, {L"Speed", 6}},
+         {true, {0, 6, 4}},
+         {}},
     };
     for (const auto& c : cases) {
         MemoryKey key;

@@ -18,8 +18,8 @@ class OptionsPage : public win::DialogBase {
     // The page's dialog template: DS_CONTROL | WS_CHILD, with WS_EX_CONTROLPARENT so that the Tab key walks
     // into it.
     virtual int templateId() const noexcept = 0;
-    // The page comes into view, or its window becomes active again: it shows what is stored now, which
-    // another program may have changed meanwhile.
+    // The page comes into view, or its window becomes active again while it is in view: it shows what is
+    // stored now, which another program may have changed meanwhile. A page reads nothing before.
     virtual void refresh() noexcept = 0;
 
     bool create(HINSTANCE instance, HWND window) noexcept {

@@ -27,7 +27,6 @@ INT_PTR ProgramsPage::onInitDialog() noexcept {
     SetDlgItemTextW(hwnd(), IDC_ADD_RUNNING, wide(texts_.addRunning));
     SetDlgItemTextW(hwnd(), IDC_REMOVE, wide(texts_.remove));
     SetDlgItemTextW(hwnd(), IDC_LIST_STATUS, wide(texts_.listUnreadable));
-    refresh();
     return FALSE;
 }
 

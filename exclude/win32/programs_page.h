@@ -12,7 +12,8 @@ namespace kiv::exclude::win32 {
 
 class ProgramsPage : public OptionsPage {
   public:
-    ProgramsPage(const ExcludeTexts& texts, HINSTANCE instance) noexcept : texts_(texts), instance_(instance) {}
+    ProgramsPage(const ExcludeTexts& texts, HINSTANCE instance) noexcept
+        : texts_(texts), instance_(instance) {}
 
     std::u16string_view tabTitle() const noexcept override { return texts_.programsTab; }
     int templateId() const noexcept override;

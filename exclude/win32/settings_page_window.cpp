@@ -74,7 +74,8 @@ INT_PTR SettingsPageWindow::onInitDialog() noexcept {
         SendMessageW(bar, TBM_SETLINESIZE, 0, 1);
         SendMessageW(bar, TBM_SETPAGESIZE, 0, 1);
     }
-    refresh();
+    // Loaded when it comes into view, not before: a first load writes the defaults, which opening the
+    // window on another page must not do.
     return FALSE;
 }
 
