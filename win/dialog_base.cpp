@@ -12,7 +12,7 @@ INT_PTR DialogBase::runModal(HINSTANCE instance, const DLGTEMPLATE* dialogTempla
                                    reinterpret_cast<LPARAM>(this));
 }
 
-HWND DialogBase::createChild(HINSTANCE instance, int templateId, HWND parent) noexcept {
+HWND DialogBase::createModeless(HINSTANCE instance, int templateId, HWND parent) noexcept {
     return CreateDialogParamW(instance, MAKEINTRESOURCEW(templateId), parent, &DialogBase::procedure,
                               reinterpret_cast<LPARAM>(this));
 }

@@ -19,9 +19,10 @@ class DialogBase {
     INT_PTR runModal(HINSTANCE instance, int templateId, HWND owner = nullptr) noexcept;
     INT_PTR runModal(HINSTANCE instance, const DLGTEMPLATE* dialogTemplate, HWND owner = nullptr) noexcept;
 
-    // Creates the dialog of a template resource as a child page of parent (a template with DS_CONTROL and
-    // WS_CHILD); the page's window, or nothing when it could not be created. It goes with its parent.
-    HWND createChild(HINSTANCE instance, int templateId, HWND parent) noexcept;
+    // Creates the dialog of a template resource without a modal loop: a child page of parent (a template
+    // with DS_CONTROL and WS_CHILD), which goes with its parent, or a top-level window of its own when parent
+    // is nothing, whose loop the caller runs. The window, or nothing when it could not be created.
+    HWND createModeless(HINSTANCE instance, int templateId, HWND parent) noexcept;
 
   protected:
     // A flat switch of one line per message, each calling a named handler. FALSE leaves the message to the

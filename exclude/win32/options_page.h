@@ -23,7 +23,7 @@ class OptionsPage : public win::DialogBase {
     virtual void refresh() noexcept = 0;
 
     bool create(HINSTANCE instance, HWND window) noexcept {
-        return createChild(instance, templateId(), window) != nullptr;
+        return createModeless(instance, templateId(), window) != nullptr;
     }
 };
 

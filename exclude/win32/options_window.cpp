@@ -26,7 +26,28 @@ void OptionsWindow::run(HINSTANCE instance) noexcept {
     } catch (const std::bad_alloc&) {
         return;
     }
-    runModal(instance, IDD_OPTIONS);
+    if (!createModeless(instance, IDD_OPTIONS, nullptr)) return;
+    ShowWindow(hwnd(), SW_SHOW);
+    // The window's own loop, as a tabbed dialog has it: Ctrl+Tab turns the pages from any of its controls.
+    MSG msg;
+    while (hwnd() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (turnsPage(msg) || IsDialogMessageW(hwnd(), &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool OptionsWindow::turnsPage(const MSG& msg) noexcept {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || !(GetKeyState(VK_CONTROL) & 0x8000))
+        return false;
+    if (pages_.empty() || (msg.hwnd != hwnd() && !IsChild(hwnd(), msg.hwnd))) return false;
+    const bool back = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const bool onTabs = GetFocus() == tabs();
+    showPage((current_ + (back ? pages_.size() - 1 : 1)) % pages_.size());
+    // The focus stays on the tabs, or goes to the new page's first control: never into a hidden page.
+    if (!onTabs)
+        if (const HWND first = GetNextDlgTabItem(pages_[current_]->hwnd(), nullptr, FALSE)) SetFocus(first);
+    return true;
 }
 
 INT_PTR OptionsWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
@@ -41,6 +62,9 @@ INT_PTR OptionsWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
             return onActivate(wp);
         case WM_DPICHANGED:
             return onDpiChanged();
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return FALSE;
         case kPlacePagesMessage:
             placePages();
             return TRUE;
@@ -67,8 +91,9 @@ INT_PTR OptionsWindow::onInitDialog() noexcept {
 }
 
 INT_PTR OptionsWindow::onCommand(WPARAM wp) noexcept {
+    // "Close", Escape and a close request.
     if (LOWORD(wp) != IDCANCEL) return FALSE;
-    EndDialog(hwnd(), IDCANCEL);
+    DestroyWindow(hwnd());
     return TRUE;
 }
 

@@ -36,6 +36,8 @@ class OptionsWindow : public win::DialogBase {
     INT_PTR onNotify(const NMHDR& notice) noexcept;
     INT_PTR onActivate(WPARAM wp) noexcept;
     INT_PTR onDpiChanged() noexcept;
+    // Ctrl+Tab and Ctrl+Shift+Tab: the next and the previous page.
+    bool turnsPage(const MSG& msg) noexcept;
 
     HWND tabs() const noexcept;
     // Lays the pages over the tab control's display area, right after it in the Tab key's order.

@@ -30,7 +30,8 @@ using kiv::win::testing::xInputAvailable;
 
 namespace {
 
-constexpr int kStopSlider = 1112;  // the page's third trackbar
+constexpr int kStopSlider = 1112;    // the settings page's third trackbar
+constexpr int kProgramsList = 1002;  // the programs page's list
 
 HWND visibleWindowOf(DWORD pid, const wchar_t* className) {
     for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
@@ -122,8 +123,13 @@ TEST_F(SettingsByKeyboardTest, AChangeByKeyReachesTheEngineAndThePanelShowsItAtI
     EXPECT_EQ(readSetting(L"Threshold"), 0u);
     EXPECT_EQ(readSetting(L"Speed"), 3u);
 
-    // Back to the switch, and off with the space bar.
-    ASSERT_TRUE(xdotool("key --delay 50 shift+Tab shift+Tab shift+Tab space"));
+    // Ctrl+Tab turns to the programs, Ctrl+Shift+Tab back to the settings, where the focus lands on the
+    // switch: off with the space bar.
+    const HWND list = descendant(options, kProgramsList);
+    ASSERT_TRUE(xdotool("key --delay 50 ctrl+Tab"));
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(list) && !IsWindowVisible(stop); }))
+        << "Ctrl+Tab did not turn the page";
+    ASSERT_TRUE(xdotool("key --delay 50 ctrl+shift+Tab space"));
     EXPECT_TRUE(waitUntil([] { return readSetting(L"Enabled") == 0u; }));
     EXPECT_TRUE(waitUntil([&] { return queryDriver(engine, kQueryEnabled) == 0; }));
     // The page greys its settings right after its write, which the engine may have read already.
