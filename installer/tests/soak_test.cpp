@@ -34,6 +34,8 @@ using namespace kiv::installer::testing;
 using kiv::win::testing::footprintOf;
 using kiv::win::testing::ProcessFootprint;
 using Clock = std::chrono::steady_clock;
+using kiv::engine::replay::kMaxTrace;
+using kiv::engine::replay::ReplayLog;
 
 // The programs that keep running during the soak: the engine is its replay build.
 constexpr const wchar_t* kPrograms[] = {L"KivPanel.exe", L"KivTilt.exe", L"KivScrollReplay.exe",
@@ -76,7 +78,40 @@ struct Flick {
     std::int64_t longestLateUs = 0;   // the longest time from when the engine took a report to have happened
     bool untimed = false;             // the engine could not time its reports apart, so it started no run
     long model = -1;                  // the model's notches for the flick as it was posted (0: no run)
+    std::string reports;              // how its reports were posted, read and timed
 };
+
+// How the latest flick's reports were posted and how the engine read and timed them, in ms from the first
+// post: what tells a flick judged outside the model apart (a post, a read or a message time out of step).
+std::string describeReports(const ReplayLog& log) {
+    const std::uint32_t base = log.traceBase.load();
+    if (log.posted.load() < base + 3) return "not all posted";
+    const std::int64_t from = log.postedFromUs[base % kMaxTrace];
+    const auto ms = [from](std::int64_t us) { return static_cast<double>(us - from) / 1000.0; };
+    std::string text = "posted";
+    char part[96];
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const std::uint32_t slot = (base + k) % kMaxTrace;
+        std::snprintf(part, sizeof part, " %.3f..%.3f", ms(log.postedFromUs[slot]),
+                      ms(log.postedUntilUs[slot]));
+        text += part;
+    }
+    // The latest three wheel reports the engine read, oldest first.
+    const std::uint32_t count = log.reports.load();
+    std::uint32_t found[3];
+    std::uint32_t n = 0;
+    for (std::uint32_t i = count; i > 0 && count - i < std::min(count, ReplayLog::kMaxReports) && n < 3; --i)
+        if (log.report[(i - 1) % ReplayLog::kMaxReports].buttonFlags == RI_MOUSE_WHEEL) found[n++] = i - 1;
+    text += "; read, waited by its message, taken to have happened:";
+    for (std::uint32_t k = n; k > 0; --k) {
+        const ReplayLog::Report& r = log.report[found[k - 1] % ReplayLog::kMaxReports];
+        std::snprintf(part, sizeof part, " %.3f/%.1f/%.3f%s", ms(r.atUs),
+                      static_cast<double>(r.waitedUs) / 1000.0, ms(r.happenedUs),
+                      r.timeKnown ? "" : " (unknown)");
+        text += part;
+    }
+    return text;
+}
 
 void writeSetting(HKEY key, const wchar_t* name, DWORD value) {
     RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
@@ -205,6 +240,7 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
                     flick.longestWaitUs = engine.log().traceLongestWaitUs.load();
                     flick.longestLateUs = engine.log().traceLongestLateUs.load();
                     flick.untimed = engine.log().untimedBursts.load() > untimed;
+                    flick.reports = describeReports(engine.log());
                     const auto model = kiv::engine::testing::modelledNotches(
                         engine.log(), kiv::engine::testing::flick(0, flickedUp ? 120 : -120), 0, kSpeed,
                         kStop);
@@ -291,14 +327,15 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
                 const char* why = f.untimed       ? "its reports could not be timed apart"
                                   : postedNoFlick ? "posted too late to be one fast burst"
                                                   : "stale";
-                std::printf("flick %zu: no run, %s (its reports waited up to %lld us by their messages)\n",
-                            i + 1, why, static_cast<long long>(f.longestWaitUs));
+                std::printf(
+                    "flick %zu: no run, %s (its reports waited up to %lld us by their messages; %s)\n", i + 1,
+                    why, static_cast<long long>(f.longestWaitUs), f.reports.c_str());
                 continue;
             }
             if (f.runs != 1) {
                 ++notOneRun;
-                std::printf("flick %zu: %d runs, its reports waited up to %lld us\n", i + 1, f.runs,
-                            static_cast<long long>(f.longestWaitUs));
+                std::printf("flick %zu: %d runs, its reports waited up to %lld us (%s)\n", i + 1, f.runs,
+                            static_cast<long long>(f.longestWaitUs), f.reports.c_str());
                 continue;
             }
             if (f.counted != f.notches) ++lost;
@@ -316,9 +353,10 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
                     "flick %zu: %ld notches in Notepad, %lld delivered by the engine, the model gives %ld "
                     "for it "
                     "as posted; launch velocity %.3f (kiv-sim %.3f as due), longest pause %lld us, reports "
-                    "waited up to %lld us\n",
+                    "waited up to %lld us (%s)\n",
                     i + 1, f.counted, static_cast<long long>(f.notches), model, f.velocity, launch,
-                    static_cast<long long>(f.longestPauseUs), static_cast<long long>(f.longestWaitUs));
+                    static_cast<long long>(f.longestPauseUs), static_cast<long long>(f.longestWaitUs),
+                    f.reports.c_str());
             }
         }
         std::printf(

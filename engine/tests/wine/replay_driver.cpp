@@ -39,8 +39,7 @@ class LogObserver final : public EngineObserver {
         if (r.buttonFlags == kWheelFlag && lateUs > replayLog->traceLongestLateUs.load())
             replayLog->traceLongestLateUs.store(lateUs);
         const std::uint32_t i = replayLog->reports.load();
-        if (i >= ReplayLog::kMaxReports) return;
-        auto& report = replayLog->report[i];
+        auto& report = replayLog->report[i % ReplayLog::kMaxReports];
         report = {nowUs,
                   waitedUs,
                   time.happenedUs,

@@ -124,7 +124,9 @@ struct ReplayLog {
     std::int64_t postedFromUs[kMaxTrace];
     std::int64_t postedUntilUs[kMaxTrace];
     std::int64_t playedUs[kMaxTrace];  // when the engine window handled it
-    Report report[kMaxReports];        // every mouse report the engine window read, played or real
+    // Every mouse report the engine window read, played or real: the latest kMaxReports, report n in slot
+    // n % kMaxReports.
+    Report report[kMaxReports];
 };
 
 // The wheel target's log, in shared memory named by wheelLogName(pid).
