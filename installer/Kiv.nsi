@@ -75,8 +75,9 @@ LangString GuideShortcut ${LANG_JAPANESE} "Kiv ユーザーガイド"
 ; A file name cannot hold a colon: the dash stands where the program's own title has one.
 LangString ExcludeShortcut ${LANG_ENGLISH} "Kiv - programs without high-speed scrolling"
 LangString ExcludeShortcut ${LANG_JAPANESE} "Kiv - 高速スクロールを使わないプログラム"
-LangString GuideFile ${LANG_ENGLISH} "user-guide.md"
-LangString GuideFile ${LANG_JAPANESE} "user-guide.ja.md"
+; The guide is an HTML page: the shortcut opens it in the user's browser, with its pictures beside it.
+LangString GuideFile ${LANG_ENGLISH} "user-guide.html"
+LangString GuideFile ${LANG_JAPANESE} "user-guide.ja.html"
 LangString DidNotEnd ${LANG_ENGLISH} "$R9 did not end within 5 seconds. Nothing was changed. Close $R9 (or sign out and in again) and run this again."
 LangString DidNotEnd ${LANG_JAPANESE} "$R9 が 5 秒以内に終了しませんでした。何も変更していません。$R9 を終了させて (またはサインインし直して) から、もう一度実行してください。"
 LangString NotWritten ${LANG_ENGLISH} "$R9 could not be written. The files written so far stay; run the setup again."

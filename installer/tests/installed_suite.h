@@ -56,9 +56,11 @@ inline constexpr SuiteWindow kSuite[] = {
 // What the installation folder holds: the product, the test installers' helpers (the replay build; the
 // stand-in library under the product's Nelvix.dll) and the uninstaller.
 inline const std::set<std::wstring> kInstalledFiles = {
-    L"KivExclude.exe", L"KivPanel.exe",  L"KivResume.exe",    L"KivScroll.exe", L"KivScrollReplay.exe",
-    L"KivStart.exe",   L"KivTilt.exe",   L"LICENSE.txt",      L"Nelvix.dll",    L"nelvix-list.exe",
-    L"tiltprobe.exe",  L"uninstall.exe", L"user-guide.ja.md", L"user-guide.md",
+    L"KivExclude.exe",      L"KivPanel.exe",       L"KivResume.exe",     L"KivScroll.exe",
+    L"KivScrollReplay.exe", L"KivStart.exe",       L"KivTilt.exe",       L"LICENSE.txt",
+    L"Nelvix.dll",          L"nelvix-list.exe",    L"tiltprobe.exe",     L"uninstall.exe",
+    L"user-guide.html",     L"user-guide.ja.html", L"KivPanel-help.png", L"KivPanel-settings.png",
+    L"flick-speed-0.svg",   L"flick-speed-3.svg",  L"flick-speed-7.svg",
 };
 inline constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kiv";
 inline constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
