@@ -117,8 +117,14 @@ def in_installer(name):
 
 texts = {g: read(g) for g in guides}
 
-# --- The two guides quote the same code names.
-spans_en, spans_ja = set(code_spans(texts[guide_en])), set(code_spans(texts[guide_ja]))
+# --- The two guides quote the same code names, but for tiltprobe's answers, which each guide quotes in its
+# language.
+probe_starts_en = ("rule:", "a tilt to the right would", "horizontal scroll ", "tilt engine: ", "cursor at", "tap")
+probe_starts_ja = ("規則:", "右へのチルトは", "水平スクロールの", "チルト エンジン: ", "カーソルの位置", "矢印キーを押す")
+all_spans_en, all_spans_ja = set(code_spans(texts[guide_en])), set(code_spans(texts[guide_ja]))
+probe_lines_en = sorted(s for s in all_spans_en if s.startswith(probe_starts_en))
+probe_lines_ja = sorted(s for s in all_spans_ja if s.startswith(probe_starts_ja))
+spans_en, spans_ja = all_spans_en - set(probe_lines_en), all_spans_ja - set(probe_lines_ja)
 check(spans_en == spans_ja, "the English and the Japanese guide quote the same code names",
       "only in English: %s" % sorted(spans_en - spans_ja), "only in Japanese: %s" % sorted(spans_ja - spans_en))
 
@@ -243,13 +249,29 @@ for row in labels_en:
         check(re.search(r'L?"' + re.escape(label) + '"', panel_text) is not None,
               "the label \"%s\" is one of the panel's texts" % label)
 
-# --- tiltprobe's lines as the guides quote them.
-probe_text = read(root / "tilt" / "tilt_probe.cpp")
-probe_lines = [s for s in spans_en if s.startswith(("rule: ", "a tilt to the right would", "horizontal scroll "))]
-check(len(probe_lines) >= 4, "the guides quote tiltprobe's answers (%d found)" % len(probe_lines))
-for line in probe_lines:
-    printed = re.sub(r"(\d+|:)$", "", line)  # a number the probe fills in, or the colon it ends a heading with
-    check(printed in probe_text, "tiltprobe prints \"%s\"" % line)
+# --- tiltprobe's lines as the guides quote them, each in the guide's language.
+probe_texts = read(root / "tilt" / "probe_texts.cpp")
+japanese_at = probe_texts.find("kJapanese{")
+check(japanese_at > 0, "tilt/probe_texts.cpp holds tiltprobe's Japanese texts (kJapanese)")
+probe_text_of = {guide_en: probe_texts[:japanese_at], guide_ja: probe_texts[japanese_at:]}
+# The texts as printed: the table's pieces of one text joined.
+for g in probe_text_of:
+    probe_text_of[g] = re.sub(r'"\s*\n\s*"', "", probe_text_of[g]).replace('\\"', '"')
+
+
+def probe_prints(line, text):
+    """line is in one of the texts, or is a whole text printed into the %s that begins another."""
+    whole = set(re.findall(r'= "((?:[^"\\]|\\.)*)"', text))
+    return line in text or any(line[:i] in whole and "%s" + line[i:] in text for i in range(1, len(line)))
+
+
+check(len(probe_lines_en) >= 4, "the guides quote tiltprobe's answers (%d found)" % len(probe_lines_en))
+check(len(probe_lines_en) == len(probe_lines_ja), "both guides quote as many of tiltprobe's lines",
+      "English: %s" % probe_lines_en, "Japanese: %s" % probe_lines_ja)
+for g, lines in ((guide_en, probe_lines_en), (guide_ja, probe_lines_ja)):
+    for line in lines:
+        printed = re.sub(r"(\d+|:)$", "", line)  # a number the probe fills in, or the colon ending a heading
+        check(probe_prints(printed, probe_text_of[g]), "tiltprobe prints \"%s\" in the language of %s" % (line, g.name))
 
 # --- The flick plots and their figures.
 trace = root / "tools" / "kiv-sim" / "examples" / "flick.trace"
