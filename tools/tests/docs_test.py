@@ -177,7 +177,7 @@ else:
 
 # --- The installer's words as the guides quote them.
 lang_strings = {}
-for name, lang, value in re.findall(r'^LangString\s+(\w+)\s+\$\{LANG_(\w+)\}\s+"([^"\n]*)"', installer_text,
+for name, lang, value in re.findall(r'^LangString\s+([\^\w]+)\s+\$\{LANG_(\w+)\}\s+"([^"\n]*)"', installer_text,
                                     flags=re.M):
     lang_strings.setdefault(name, {})[lang] = value
 own = {guide_en: "ENGLISH", guide_ja: "JAPANESE"}
@@ -198,6 +198,25 @@ if installer_files:
     for g in guides:
         check(shortcuts < len(counts[g]) and said[g] == [counts[g][shortcuts]],
               "%s gives the installer's %d Start-menu shortcuts" % (g.name, shortcuts), "it says: %s" % said[g])
+
+# --- One spelling in the Japanese pages: 「フォルダー」 and 「コンピューター」, as the programs and the guide write
+# them. The installer's own Japanese strings spell them so, and it replaces each of NSIS's built-in Japanese
+# strings that does not.
+short_spellings = re.compile(r"フォルダ(?!ー)|コンピュータ(?!ー)")
+if installer_files:
+    for name, values in sorted(lang_strings.items()):
+        if "JAPANESE" in values:
+            check(not short_spellings.search(values["JAPANESE"]),
+                  "the installer's Japanese string %s spells フォルダー and コンピューター" % name, values["JAPANESE"])
+    nlf = pathlib.Path("/usr/share/nsis/Contrib/Language files/Japanese.nlf")
+    if nlf.exists():
+        builtin = re.findall(r"^# (\^\w+)\s*\n([^\n]*)", nlf.read_text(encoding="utf-8-sig"), flags=re.M)
+        short = [n for n, v in builtin if short_spellings.search(v)]
+        check(len(builtin) > 50, "NSIS's Japanese.nlf lists its strings (%d found)" % len(builtin))
+        for name in short:
+            check(name in lang_strings, "the installer replaces NSIS's Japanese %s, which spells フォルダ" % name)
+    else:
+        print("note: no NSIS Japanese.nlf here; its spellings are not checked")
 
 # --- The guides' pages as they ship.
 pages = {}
