@@ -250,7 +250,7 @@ Section "-Kiv"
     CreateShortcut "$SMPROGRAMS\Kiv\$(StartSuite).lnk" "$INSTDIR\KivStart.exe" "" "$INSTDIR\KivPanel.exe" 0
     CreateShortcut "$SMPROGRAMS\Kiv\$(UninstallShortcut).lnk" "$INSTDIR\uninstall.exe"
     CreateShortcut "$SMPROGRAMS\Kiv\$(ExcludeShortcut).lnk" "$INSTDIR\KivExclude.exe"
-    CreateShortcut "$SMPROGRAMS\Kiv\$(GuideShortcut).lnk" "$WINDIR\notepad.exe" '"$INSTDIR\$(GuideFile)"'
+    CreateShortcut "$SMPROGRAMS\Kiv\$(GuideShortcut).lnk" "$INSTDIR\$(GuideFile)"
 
     ; Started at logon: a Run value needs no rights and the user can switch it off in Task Manager.
     WriteRegStr HKCU "${RUN_KEY}" "Kiv" '"$INSTDIR\KivStart.exe"'
