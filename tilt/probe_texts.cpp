@@ -4,6 +4,8 @@ namespace kiv::tilt {
 
 namespace {
 
+// One text per line as far as the line allows, so that a translator reads each whole.
+// clang-format off
 constexpr ProbeTexts kEnglish{
     .usage =
         "usage: tiltprobe [--watch | --help]\n"
@@ -183,6 +185,8 @@ constexpr ProbeTexts kJapanese{
         " (起動直後の状態で: エンジンは \"OIS Collection Window\" の上でチルトするまで前のチルトの最初の"
         "バーを覚えているので、最初のバーは違うことがあります)\n",
 };
+
+// clang-format on
 
 }  // namespace
 

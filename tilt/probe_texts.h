@@ -47,17 +47,17 @@ struct ProbeTexts {
     const char* otherMouseProgram;
     const char* whatToDo;
     const char* engineRunning;
-    const char* engineRunningButOther;      // otherMouseProgram, whatToDo
-    const char* engineNotRunningAndOther;   // otherMouseProgram, whatToDo
+    const char* engineRunningButOther;     // otherMouseProgram, whatToDo
+    const char* engineNotRunningAndOther;  // otherMouseProgram, whatToDo
     const char* engineNotRunning;
     const char* tiltIfRunning;
     const char* tiltWithoutOther;
     const char* tiltNow;
     // the actions
     const char* systemMessage;
-    const char* sendsNothing;     // tilt, systemMessage
-    const char* actionsHeading;   // tilt
-    const char* tapLine;          // key, why
+    const char* sendsNothing;    // tilt, systemMessage
+    const char* actionsHeading;  // tilt
+    const char* tapLine;         // key, why
     const char* codesThen;
     const char* postLine;         // count, codes, target, lParam, why
     const char* noScrollMessage;  // systemMessage
