@@ -338,12 +338,10 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
 // with the suite's spelling 「フォルダー」 (never NSIS's 「フォルダ」), each text fitting its control in its
 // own font; its picture goes beside the other screenshots. The setup is ended on that page: nothing is
 // written.
-TEST(SetupPages, TheFolderPageSpeaksTheUsersLanguageAndItsTextsFit) {
-    ASSERT_FALSE(setupNew().empty()) << "KIV_SETUP_NEW is not set";
-    ChildProcess setup = ChildProcess::start(setupNew(), "");
-    ASSERT_TRUE(setup);
+// The visible window of a setup's process (NSIS's pages are dialogs), or nothing within 30 s.
+HWND pagesOf(const ChildProcess& setup) {
     HWND page = nullptr;
-    ASSERT_TRUE(waitUntil(
+    waitUntil(
         [&] {
             for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w;
                  w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
@@ -353,10 +351,12 @@ TEST(SetupPages, TheFolderPageSpeaksTheUsersLanguageAndItsTextsFit) {
             }
             return false;
         },
-        30s))
-        << "the setup showed no window";
-    // The page's controls come up with the window; its texts are set before it shows.
-    waitUntil([] { return false; }, 500ms);
+        30s);
+    return page;
+}
+
+// The texts a page shows, one line per control.
+std::wstring textsOf(HWND page) {
     std::wstring texts;
     EnumChildWindows(
         page,
@@ -367,6 +367,18 @@ TEST(SetupPages, TheFolderPageSpeaksTheUsersLanguageAndItsTextsFit) {
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+TEST(SetupPages, TheFolderPageSpeaksTheUsersLanguageAndItsTextsFit) {
+    ASSERT_FALSE(setupNew().empty()) << "KIV_SETUP_NEW is not set";
+    ChildProcess setup = ChildProcess::start(setupNew(), "");
+    ASSERT_TRUE(setup);
+    const HWND page = pagesOf(setup);
+    ASSERT_NE(page, nullptr) << "the setup showed no window";
+    // The page's controls come up with the window; its texts are set before it shows.
+    waitUntil([] { return false; }, 500ms);
+    const std::wstring texts = textsOf(page);
     if (PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE) {
         for (const wchar_t* want : {L"インストール先のフォルダー",
                                     L"Kiv をインストールするフォルダーを選択してください。", L"参照"})
@@ -392,6 +404,42 @@ TEST(SetupPages, TheFolderPageSpeaksTheUsersLanguageAndItsTextsFit) {
     EXPECT_TRUE(kiv::win::testing::savePng(kiv::win::testing::captureWindow(page),
                                            folder / L"setup-folder-page.png"));
     CoUninitialize();
+}
+
+// The uninstaller's components page: the size of the installation it frees, not 0.0 KB. Its first page's
+// Next goes there; the uninstaller is ended on it, then removes the suite silently.
+TEST(SetupPages, TheUninstallersComponentsPageGivesTheSizeItFrees) {
+    ASSERT_EQ(runToEnd(setupNew(), "/S /NOSTART", 120s), 0u);
+    {
+        Uninstaller uninstaller;
+        ASSERT_TRUE(uninstaller.copied());
+        ChildProcess pages = uninstaller.start("");
+        ASSERT_TRUE(pages);
+        const HWND page = pagesOf(pages);
+        ASSERT_NE(page, nullptr) << "the uninstaller showed no window";
+        waitUntil([] { return false; }, 500ms);
+        PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(page, IDOK)));
+        const bool japanese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+        const std::wstring label = japanese ? L"必要容量: " : L"Space required: ";
+        std::wstring size;
+        EXPECT_TRUE(waitUntil([&] {
+            const std::wstring texts = textsOf(page);
+            const auto at = texts.find(label);
+            if (at == std::wstring::npos) return false;
+            size = texts.substr(at + label.size(), texts.find(L'\n', at) - at - label.size());
+            return true;
+        })) << "no components page:\n"
+            << narrow(textsOf(page));
+        // The installed files are some megabytes.
+        EXPECT_NE(size.find(L" MB"), std::wstring::npos) << narrow(size);
+        EXPECT_NE(size.substr(0, 2), L"0.") << narrow(size);
+    }
+    Uninstaller uninstaller;
+    ASSERT_TRUE(uninstaller.copied());
+    ASSERT_EQ(uninstaller.run("/S"), 0u);
+    ASSERT_TRUE(
+        waitUntil([] { return GetFileAttributesW(installFolder().c_str()) == INVALID_FILE_ATTRIBUTES; }));
 }
 
 }  // namespace

@@ -508,6 +508,10 @@ class Uninstaller {
     std::optional<DWORD> run(const std::string& options) const {
         return runToEnd(narrow(program()), options + " _?=" + narrow(installFolder()), 60s);
     }
+    // The same, started with its pages, for a test that drives them.
+    ChildProcess start(const std::string& options) const {
+        return ChildProcess::start(narrow(program()), options + " _?=" + narrow(installFolder()));
+    }
 
   private:
     std::wstring program() const { return folder_ + L"\\uninstall.exe"; }
