@@ -51,20 +51,26 @@ VIAddVersionKey /LANG=0 "OriginalFilename" "${OUTFILE_NAME}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 
+!define MUI_PAGE_HEADER_SUBTEXT "$(KivDirectorySubtitle)"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "$(KivFinishText)"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "$(StartSuite)"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartSuite
 !insertmacro MUI_PAGE_FINISH
 
+!define MUI_PAGE_HEADER_SUBTEXT "$(KivConfirmSubtitle)"
 !insertmacro MUI_UNPAGE_CONFIRM
+; The size the removal frees, and a description of the settings' box.
+!define MUI_PAGE_CUSTOMFUNCTION_PRE un.ShowComponents
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 
 ; The pages speak the system's language when it is Japanese, English otherwise.
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Japanese"
+!include "${__FILEDIR__}\japanese-wording.nsh"
 
 LangString StartSuite ${LANG_ENGLISH} "Start Kiv"
 LangString StartSuite ${LANG_JAPANESE} "Kiv を起動する"
@@ -75,8 +81,9 @@ LangString GuideShortcut ${LANG_JAPANESE} "Kiv ユーザーガイド"
 ; A file name cannot hold a colon: the dash stands where the program's own title has one.
 LangString ExcludeShortcut ${LANG_ENGLISH} "Kiv - programs without high-speed scrolling"
 LangString ExcludeShortcut ${LANG_JAPANESE} "Kiv - 高速スクロールを使わないプログラム"
-LangString GuideFile ${LANG_ENGLISH} "user-guide.md"
-LangString GuideFile ${LANG_JAPANESE} "user-guide.ja.md"
+; The guide is an HTML page: the shortcut opens it in the user's browser, with its pictures beside it.
+LangString GuideFile ${LANG_ENGLISH} "user-guide.html"
+LangString GuideFile ${LANG_JAPANESE} "user-guide.ja.html"
 LangString DidNotEnd ${LANG_ENGLISH} "$R9 did not end within 5 seconds. Nothing was changed. Close $R9 (or sign out and in again) and run this again."
 LangString DidNotEnd ${LANG_JAPANESE} "$R9 が 5 秒以内に終了しませんでした。何も変更していません。$R9 を終了させて (またはサインインし直して) から、もう一度実行してください。"
 LangString NotWritten ${LANG_ENGLISH} "$R9 could not be written. The files written so far stay; run the setup again."
@@ -87,12 +94,32 @@ LangString FolderGone ${LANG_ENGLISH} "The folder $INSTDIR had already been remo
 LangString FolderGone ${LANG_JAPANESE} "フォルダー $INSTDIR はすでに削除されていました。Kiv のショートカット、スタートアップの登録、アンインストール情報も削除しました。"
 LangString RemoveSettings ${LANG_ENGLISH} "Also remove my settings"
 LangString RemoveSettings ${LANG_JAPANESE} "設定も削除する"
+LangString RemoveSettingsText ${LANG_ENGLISH} "Also removes the settings of high-speed scrolling and the list of programs without it (HKCU\${SETTINGS_KEY}). Without the tick they stay for a later install."
+LangString RemoveSettingsText ${LANG_JAPANESE} "高速スクロールの設定と、高速スクロールを使わないプログラムの一覧 (HKCU\${SETTINGS_KEY}) も削除します。チェックしなければ、あとで再インストールしたときのために残ります。"
+; The details list in the installer's language (the log stays English, for whoever reads it).
+LangString ProgramEnded ${LANG_ENGLISH} "$R9 ended"
+LangString ProgramEnded ${LANG_JAPANESE} "$R9 を終了しました"
+LangString InstalledIn ${LANG_ENGLISH} "Kiv ${VERSION}: installed in $INSTDIR"
+LangString InstalledIn ${LANG_JAPANESE} "Kiv ${VERSION}: $INSTDIR にインストールしました"
+LangString RemovedFrom ${LANG_ENGLISH} "Kiv ${VERSION}: removed from $INSTDIR"
+LangString RemovedFrom ${LANG_JAPANESE} "Kiv ${VERSION}: $INSTDIR から削除しました"
+LangString FolderKept ${LANG_ENGLISH} "Kiv ${VERSION}: $INSTDIR holds files Kiv did not install; the folder was kept"
+LangString FolderKept ${LANG_JAPANESE} "Kiv ${VERSION}: $INSTDIR には Kiv がインストールしていないファイルがあるため、フォルダーを残しました"
+LangString EntriesRemoved ${LANG_ENGLISH} "Kiv ${VERSION}: $INSTDIR was already gone; the entries were removed"
+LangString EntriesRemoved ${LANG_JAPANESE} "Kiv ${VERSION}: $INSTDIR はすでにありませんでした。登録を削除しました"
+LangString SettingsRemoved ${LANG_ENGLISH} "Kiv ${VERSION}: settings removed"
+LangString SettingsRemoved ${LANG_JAPANESE} "Kiv ${VERSION}: 設定を削除しました"
 
 Var Log
 
 ; A line in %TEMP%\Kiv-setup.log (UTF-16 with its byte order mark) and in the details.
 !macro KivLog TEXT
-    DetailPrint "${TEXT}"
+    !insertmacro KivLogTold "${TEXT}" "${TEXT}"
+!macroend
+
+; The same with the details' line in the installer's language: TOLD, a LangString.
+!macro KivLogTold TEXT TOLD
+    DetailPrint "${TOLD}"
     FileOpen $Log "$TEMP\Kiv-setup.log" a
     ${If} $Log != ""
         FileSeek $Log 0 END $0
@@ -148,7 +175,7 @@ Function ${UN}EndProgram
             SetErrorLevel 3
             Quit
         ${EndIf}
-        DetailPrint "$R9 ended"
+        DetailPrint "$(ProgramEnded)"
     ${EndIf}
 FunctionEnd
 !macroend
@@ -223,7 +250,7 @@ Section "-Kiv"
     CreateShortcut "$SMPROGRAMS\Kiv\$(StartSuite).lnk" "$INSTDIR\KivStart.exe" "" "$INSTDIR\KivPanel.exe" 0
     CreateShortcut "$SMPROGRAMS\Kiv\$(UninstallShortcut).lnk" "$INSTDIR\uninstall.exe"
     CreateShortcut "$SMPROGRAMS\Kiv\$(ExcludeShortcut).lnk" "$INSTDIR\KivExclude.exe"
-    CreateShortcut "$SMPROGRAMS\Kiv\$(GuideShortcut).lnk" "$WINDIR\notepad.exe" '"$INSTDIR\$(GuideFile)"'
+    CreateShortcut "$SMPROGRAMS\Kiv\$(GuideShortcut).lnk" "$INSTDIR\$(GuideFile)"
 
     ; Started at logon: a Run value needs no rights and the user can switch it off in Task Manager.
     WriteRegStr HKCU "${RUN_KEY}" "Kiv" '"$INSTDIR\KivStart.exe"'
@@ -240,7 +267,7 @@ Section "-Kiv"
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
 
-    !insertmacro KivLog "Kiv ${VERSION}: installed in $INSTDIR"
+    !insertmacro KivLogTold "Kiv ${VERSION}: installed in $INSTDIR" "$(InstalledIn)"
     ${If} ${Silent}
     ${AndIf} $NoStart != 1
         Call StartSuite
@@ -251,7 +278,7 @@ SectionEnd
 
 Var FolderGone
 
-Section "-un.Kiv"
+Section "-un.Kiv" UnFiles
     !insertmacro KivEndSuite "un."
     !include "${FILES}"
     Delete "$INSTDIR\uninstall.exe"
@@ -259,24 +286,24 @@ Section "-un.Kiv"
     ; The parents that the install made, when nothing else uses them.
     RMDir "$LOCALAPPDATA\Programs"
     ${If} ${FileExists} "$INSTDIR\*.*"
-        !insertmacro KivLog "Kiv ${VERSION}: $INSTDIR holds files Kiv did not install; the folder was kept"
+        !insertmacro KivLogTold "Kiv ${VERSION}: $INSTDIR holds files Kiv did not install; the folder was kept" "$(FolderKept)"
     ${EndIf}
     RMDir /r "$SMPROGRAMS\Kiv"
     DeleteRegValue HKCU "${RUN_KEY}" "Kiv"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
     DeleteRegKey /ifempty HKCU "Software\Microsoft\Windows\CurrentVersion\Uninstall"
     ${If} $FolderGone = 1
-        !insertmacro KivLog "Kiv ${VERSION}: $INSTDIR was already gone; the entries were removed"
+        !insertmacro KivLogTold "Kiv ${VERSION}: $INSTDIR was already gone; the entries were removed" "$(EntriesRemoved)"
         MessageBox MB_OK|MB_ICONINFORMATION "$(FolderGone)" /SD IDOK
     ${Else}
-        !insertmacro KivLog "Kiv ${VERSION}: removed from $INSTDIR"
+        !insertmacro KivLogTold "Kiv ${VERSION}: removed from $INSTDIR" "$(RemovedFrom)"
     ${EndIf}
 SectionEnd
 
 Section /o "un.$(RemoveSettings)" UnSettings
     DeleteRegKey HKCU "${SETTINGS_KEY}"
     DeleteRegKey /ifempty HKCU "Software\ORVAPC"
-    !insertmacro KivLog "Kiv ${VERSION}: settings removed"
+    !insertmacro KivLogTold "Kiv ${VERSION}: settings removed" "$(SettingsRemoved)"
 SectionEnd
 
 Function un.onInit
@@ -309,3 +336,13 @@ Function un.onInit
         SectionSetFlags ${UnSettings} ${SF_SELECTED}
     ${EndIf}
 FunctionEnd
+
+; The components page: the size of the installation the removal frees, and what the settings' box removes.
+Function un.ShowComponents
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    SectionSetSize ${UnFiles} $0
+FunctionEnd
+
+!insertmacro MUI_UNFUNCTION_DESCRIPTION_BEGIN
+    !insertmacro MUI_DESCRIPTION_TEXT ${UnSettings} "$(RemoveSettingsText)"
+!insertmacro MUI_UNFUNCTION_DESCRIPTION_END

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "probe_texts.h"
 #include "tilt_delivery.h"
 
 namespace kiv::tilt {
@@ -41,27 +42,27 @@ std::string handle(WindowId window) {
 }
 
 // A window as the user sees it in the output: handle and class, and for the desktop window what it is.
-std::string named(WindowView& view, WindowId window) {
-    if (window == kNoWindow) return "none";
+std::string named(const ProbeTexts& t, WindowView& view, WindowId window) {
+    if (window == kNoWindow) return t.none;
     ClassNameBuffer buffer;
     const std::string_view className = view.className(window, buffer);
     std::string text = handle(window);
     text += " \"";
     text += className;
     text += '"';
-    if (className == "#32769") text += " (the desktop)";
+    if (className == "#32769") text += t.theDesktop;
     return text;
 }
 
-std::string parentsOf(WindowView& view, WindowId window) {
+std::string parentsOf(const ProbeTexts& t, WindowView& view, WindowId window) {
     constexpr int kMostParents = 16;
     std::string text;
     WindowId p = view.parent(window);
     for (int i = 0; p != kNoWindow && i < kMostParents; ++i, p = view.parent(p)) {
         if (!text.empty()) text += " < ";
-        text += named(view, p);
+        text += named(t, view, p);
     }
-    return text.empty() ? "none" : text;
+    return text.empty() ? t.none : text;
 }
 
 const char* codeName(ScrollCode code) {
@@ -80,34 +81,34 @@ const char* codeName(ScrollCode code) {
     return "?";
 }
 
-const char* reason(TiltRule rule) {
+const char* reason(const ProbeTexts& t, TiltRule rule) {
     switch (rule) {
         case TiltRule::FocusScrolls:
-            return "the focus window has WS_HSCROLL";
+            return t.becauseFocusScrolls;
         case TiltRule::XpsViewerKey:
-            return "an XPS viewer's focus window";
+            return t.becauseXpsViewer;
         case TiltRule::OperaKey:
-            return "an \"OperaWindowClass\" focus window";
+            return t.becauseOpera;
         case TiltRule::SweepAtl:
-            return "an \"ATL:2E8543C0\" in the sweep";
+            return t.becauseSweepAtl;
         case TiltRule::SweepInternetExplorer:
-            return "an \"Internet Explorer_Server\" in the sweep";
+            return t.becauseSweepInternetExplorer;
         case TiltRule::SweepNotifySinkBar:
-            return "a horizontal \"ScrollBar\" under a \"CtrlNotifySink\"";
+            return t.becauseSweepNotifySinkBar;
         case TiltRule::SweepBarToParents:
-            return "a horizontal bar in the sweep";
+            return t.becauseSweepBar;
         case TiltRule::OisCollection:
-            return "an \"OIS Collection Window\" under the cursor: the first or the last bar";
+            return t.becauseOisCollection;
         case TiltRule::TreeView:
-            return "a \"SysTreeView32\" under the cursor";
+            return t.becauseTreeView;
         case TiltRule::MdiClient:
-            return "an \"MDIClient\" under the cursor";
+            return t.becauseMdiClient;
         case TiltRule::CornerDialog:
-            return "a \"#32770\" below the focus window's corner";
+            return t.becauseCornerDialog;
         case TiltRule::CornerNuiScrollbar:
-            return "an \"NUIScrollbar\" below the focus window's corner";
+            return t.becauseCornerNuiScrollbar;
         case TiltRule::PublisherPage:
-            return "an \"MSPPage\" under the cursor, lParam the window below its corner";
+            return t.becausePublisherPage;
     }
     return "?";
 }
@@ -118,53 +119,50 @@ const TiltAction* firstTap(const std::vector<TiltAction>& actions) {
     return tap == actions.end() ? nullptr : &*tap;
 }
 
-const char* keyName(ArrowKey key) {
-    return key == ArrowKey::Right ? "right" : "left";
+const char* keyName(const ProbeTexts& t, ArrowKey key) {
+    return key == ArrowKey::Right ? t.keyRight : t.keyLeft;
 }
 
-void describeRule(std::string& out, const TiltOutcome& outcome, const std::vector<TiltAction>& actions) {
+void describeRule(const ProbeTexts& t, std::string& out, const TiltOutcome& outcome,
+                  const std::vector<TiltAction>& actions) {
     // A key tap comes before the scroll rules and does not end the delivery: it is named first.
     if (const TiltAction* tap = firstTap(actions)) {
-        append(out, "rule: %s: the %s arrow key is tapped; ", reason(tap->rule), keyName(tap->key));
+        append(out, t.ruleTap, reason(t, tap->rule), keyName(t, tap->key));
         if (outcome.path == TiltPath::NoRule)
-            out += "no scroll rule matches, so no scroll message is sent\n";
+            out += t.ruleTapNoScrollRule;
         else if (outcome.path == TiltPath::PageUnderCursor)
-            out += "then \"MSPPage\" under the cursor: the focus window is scrolled\n";
+            out += t.ruleTapThenPage;
         else
-            out += "then the scroll rules\n";
+            out += t.ruleTapThenScrollRules;
         return;
     }
     switch (outcome.path) {
         case TiltPath::BlockedUnderCursor:
-            out +=
-                "rule: list views, tab controls, status bars and dialog boxes under the cursor get nothing\n";
+            out += t.ruleBlockedUnderCursor;
             return;
         case TiltPath::OwnThread:
-            out += "rule: the window belongs to the engine's own thread: nothing is sent\n";
+            out += t.ruleOwnThread;
             return;
         case TiltPath::JoinFailed:
-            out += "rule: the input of the window's thread cannot be joined: nothing is sent\n";
+            out += t.ruleJoinFailed;
             return;
         case TiltPath::NoFocus:
-            out += "rule: that thread has no focus window: nothing is sent\n";
+            out += t.ruleNoFocus;
             return;
         case TiltPath::BlockedFocus:
-            out += "rule: edit boxes and list views as the focus window get nothing\n";
+            out += t.ruleBlockedFocus;
             return;
         case TiltPath::FocusScrolls:
-            out += "rule: the focus window has WS_HSCROLL: it is scrolled\n";
+            out += t.ruleFocusScrolls;
             return;
         case TiltPath::PublisherPath:
-            out +=
-                "rule: \"MSWinPub\" focus window: the sweep of its parent's descendants, the window under "
-                "the "
-                "cursor, the window below the focus window's corner\n";
+            out += t.rulePublisher;
             return;
         case TiltPath::PageUnderCursor:
-            out += "rule: \"MSPPage\" under the cursor: the focus window is scrolled\n";
+            out += t.rulePageUnderCursor;
             return;
         case TiltPath::NoRule:
-            out += "rule: no rule matches: nothing is sent\n";
+            out += t.ruleNoRule;
             return;
     }
 }
@@ -181,56 +179,36 @@ bool scrollsByRule(TiltPath path) {
 }
 
 // What the engine's state does to the dry run: it tells what the running engine would do.
-void describeEngine(std::string& out, EngineState engine) {
-    constexpr const char* kOther =
-        "another mouse program's window (class \"PLX4E08_MOUSE_HSCROLL\", title \"PLX4E08_MOUSE\") is open";
-    constexpr const char* kWhatToDo =
-        "the two do not work together: quit that program, then start KivTilt.exe (or the suite with "
-        "KivStart.exe)";
-    if (engine.running && !engine.otherMouseProgram) {
-        out += "tilt engine: KivTilt is running\n";
-    } else if (engine.running) {
-        append(out,
-               "tilt engine: KivTilt is running, but %s, so it ends itself at the next tilt and sends "
-               "nothing for it; %s\n",
-               kOther, kWhatToDo);
-    } else if (engine.otherMouseProgram) {
-        append(out,
-               "tilt engine: KivTilt is not running, and %s, at which KivTilt ends itself at its first "
-               "tilt; %s\n",
-               kOther, kWhatToDo);
-    } else {
-        out +=
-            "tilt engine: KivTilt is not running, so a tilt sends nothing beyond the system's own "
-            "horizontal-wheel message; start KivTilt.exe (or the suite with KivStart.exe) from the suite's "
-            "folder\n";
-    }
+void describeEngine(const ProbeTexts& t, std::string& out, EngineState engine) {
+    if (engine.running && !engine.otherMouseProgram)
+        out += t.engineRunning;
+    else if (engine.running)
+        append(out, t.engineRunningButOther, t.otherMouseProgram, t.whatToDo);
+    else if (engine.otherMouseProgram)
+        append(out, t.engineNotRunningAndOther, t.otherMouseProgram, t.whatToDo);
+    else
+        out += t.engineNotRunning;
 }
 
 // How the answer speaks of a tilt: of one now, or of one the running engine would handle.
-const char* tiltNow(EngineState engine) {
-    if (!engine.running) return "with KivTilt running, a tilt to the right would";
-    if (engine.otherMouseProgram)
-        return "without the other mouse program's window, a tilt to the right would";
-    return "a tilt to the right would";
+const char* tiltNow(const ProbeTexts& t, EngineState engine) {
+    if (!engine.running) return t.tiltIfRunning;
+    if (engine.otherMouseProgram) return t.tiltWithoutOther;
+    return t.tiltNow;
 }
 
-constexpr char kSystemMessage[] =
-    "the program still gets the system's own horizontal-wheel message "
-    "(WM_MOUSEHWHEEL)";
-
 // The actions one per line; a run of the same message, or of the same pair of messages, as one line.
-void describeActions(std::string& out, WindowView& view, const std::vector<TiltAction>& actions,
-                     EngineState engine) {
+void describeActions(const ProbeTexts& t, std::string& out, WindowView& view,
+                     const std::vector<TiltAction>& actions, EngineState engine) {
     if (actions.empty()) {
-        append(out, "%s send nothing; %s\n", tiltNow(engine), kSystemMessage);
+        append(out, t.sendsNothing, tiltNow(t, engine), t.systemMessage);
         return;
     }
-    append(out, "%s:\n", tiltNow(engine));
+    append(out, t.actionsHeading, tiltNow(t, engine));
     for (std::size_t i = 0; i < actions.size();) {
         const TiltAction& a = actions[i];
         if (a.kind == TiltAction::Kind::Key) {
-            append(out, "  tap the %s arrow key (%s)\n", keyName(a.key), reason(a.rule));
+            append(out, t.tapLine, keyName(t, a.key), reason(t, a.rule));
             ++i;
             continue;
         }
@@ -245,16 +223,15 @@ void describeActions(std::string& out, WindowView& view, const std::vector<TiltA
                 ++repeats;
         }
         std::string codes = codeName(a.code);
-        if (unit == 2) codes = codes + " then " + codeName(actions[i + 1].code);
+        if (unit == 2) codes = codes + t.codesThen + codeName(actions[i + 1].code);
         const std::string lParam = a.lParam == kNoWindow ? std::string("0") : handle(a.lParam);
-        append(out, "  post %llu x WM_HSCROLL %s to %s, lParam %s (%s)\n",
-               static_cast<unsigned long long>(repeats), codes.c_str(), named(view, a.target).c_str(),
-               lParam.c_str(), reason(a.rule));
+        append(out, t.postLine, static_cast<unsigned long long>(repeats), codes.c_str(),
+               named(t, view, a.target).c_str(), lParam.c_str(), reason(t, a.rule));
         i += unit * repeats;
     }
     if (std::none_of(actions.begin(), actions.end(),
                      [](const TiltAction& a) { return a.kind == TiltAction::Kind::Scroll; }))
-        append(out, "  and no scroll message: %s\n", kSystemMessage);
+        append(out, t.noScrollMessage, t.systemMessage);
 }
 
 }  // namespace
@@ -272,25 +249,29 @@ std::optional<ProbeOptions> parseProbeArguments(std::span<const std::string_view
     return options;
 }
 
-std::string probeArgumentsError(std::span<const std::string_view> arguments) {
+std::string probeArgumentsError(std::span<const std::string_view> arguments, UiLanguage language) {
+    const ProbeTexts& t = probeTexts(language);
+    std::string text;
     if (arguments.empty()) return {};
     // The first argument alone is understood when it is an option: then the second is the one too many.
     const std::span<const std::string_view> first = arguments.first(1);
     if (parseProbeArguments(first)) {
         if (arguments.size() < 2) return {};
-        return "tiltprobe: one argument at most: \"" + std::string(arguments[1]) + "\" after \"" +
-               std::string(arguments[0]) + "\" is one too many\n";
+        append(text, t.oneArgumentAtMost, std::string(arguments[1]).c_str(),
+               std::string(arguments[0]).c_str());
+        return text;
     }
-    return "tiltprobe: unknown argument \"" + std::string(arguments[0]) + "\"\n";
+    append(text, t.unknownArgument, std::string(arguments[0]).c_str());
+    return text;
 }
 
-ProbeAnswer probeTilt(WindowView& system, std::int32_t repeatCount, EngineState engine) {
+ProbeAnswer probeTilt(WindowView& system, std::int32_t repeatCount, EngineState engine, UiLanguage language) {
+    const ProbeTexts& t = probeTexts(language);
     ProbeAnswer probe;
-    describeEngine(probe.engine, engine);
+    describeEngine(t, probe.engine, engine);
     const Point cursor = system.cursorPos();
     HeldCursorView view(system, cursor);
-    append(probe.cursor, "cursor at (%d, %d); horizontal scroll characters: %d\n", cursor.x, cursor.y,
-           repeatCount);
+    append(probe.cursor, t.cursorLine, cursor.x, cursor.y, repeatCount);
 
     DeliveryState state;
     ActionList dryRun;
@@ -298,50 +279,42 @@ ProbeAnswer probeTilt(WindowView& system, std::int32_t repeatCount, EngineState 
 
     std::string& out = probe.answer;
     if (outcome.underCursor == kNoWindow) {
-        out += "window under the cursor: none\n";
+        out += t.underCursorNone;
     } else {
-        append(out, "window under the cursor: %s, thread %u\n", named(view, outcome.underCursor).c_str(),
+        append(out, t.underCursor, named(t, view, outcome.underCursor).c_str(),
                static_cast<unsigned>(view.threadOf(outcome.underCursor)));
-        append(out, "  parents: %s\n", parentsOf(view, outcome.underCursor).c_str());
+        append(out, t.parents, parentsOf(t, view, outcome.underCursor).c_str());
     }
     switch (outcome.path) {
         case TiltPath::BlockedUnderCursor:
-            out += "focus window of that thread: not looked up\n";
+            out += t.focusNotLookedUp;
             break;
         case TiltPath::JoinFailed:
-            out += "focus window of that thread: unknown\n";
+            out += t.focusUnknown;
             break;
         case TiltPath::NoFocus:
-            out += "focus window of that thread: none\n";
+            out += t.focusNone;
             break;
         default:
-            append(out, "focus window of that thread: %s, style 0x%08X\n", named(view, outcome.focus).c_str(),
+            append(out, t.focus, named(t, view, outcome.focus).c_str(),
                    static_cast<unsigned>(view.style(outcome.focus)));
-            append(out, "  parents: %s\n", parentsOf(view, outcome.focus).c_str());
+            append(out, t.parents, parentsOf(t, view, outcome.focus).c_str());
             break;
     }
-    describeRule(out, outcome, dryRun.actions);
-    if (repeatCount <= 0 && scrollsByRule(outcome.path))
-        append(
-            out,
-            "  the system's horizontal scroll setting is %d characters, so the rule sends no scroll message: "
-            "set \"Horizontal Scrolling\" (Mouse settings, Wheel) to 1 or more\n",
-            repeatCount);
+    describeRule(t, out, outcome, dryRun.actions);
+    if (repeatCount <= 0 && scrollsByRule(outcome.path)) append(out, t.zeroCharacters, repeatCount);
     if (outcome.path == TiltPath::PublisherPath) {
-        out += "  bars under an \"OIS Collection Window\": ";
+        out += t.barsHeading;
         if (state.firstBar == kNoWindow)
-            out += "none";
+            out += t.none;
         else
-            out += "first " + handle(state.firstBar);
+            out += t.barsFirst + handle(state.firstBar);
         if (state.lastBar != kNoWindow)
-            append(out, ", last %s (top %d)", handle(state.lastBar).c_str(),
-                   static_cast<int>(state.lastBarTop));
+            append(out, t.barsLast, handle(state.lastBar).c_str(), static_cast<int>(state.lastBarTop));
         // The running engine keeps its first bar from tilts before this one.
-        out +=
-            " (from a fresh start: the engine keeps the first bar of an earlier tilt until a tilt over an "
-            "\"OIS Collection Window\", so its first bar can differ)\n";
+        out += t.barsFromAFreshStart;
     }
-    describeActions(out, view, dryRun.actions, engine);
+    describeActions(t, out, view, dryRun.actions, engine);
     return probe;
 }
 

@@ -1,5 +1,6 @@
-// tiltprobe's core: a dry run of the delivery at the cursor, told in words, so that a user can see why
-// tilting does what it does in some program. It asks the same view as the engine and posts nothing.
+// tiltprobe's core: a dry run of the delivery at the cursor, told in words (English or Japanese), so that a
+// user can see why tilting does what it does in some program. It asks the same view as the engine and posts
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/ui_language.h"
+#include "probe_texts.h"
 #include "window_view.h"
 
 namespace kiv::tilt {
@@ -21,19 +24,8 @@ struct ProbeOptions {
 std::optional<ProbeOptions> parseProbeArguments(std::span<const std::string_view> arguments);
 
 // The line that names what is wrong with arguments that parseProbeArguments refuses (the usage follows it).
-std::string probeArgumentsError(std::span<const std::string_view> arguments);
-
-// What goes to the error output when the answer or the usage cannot be written.
-inline constexpr char kProbeWriteFailed[] = "tiltprobe: the output could not be written\n";
-
-inline constexpr char kProbeUsage[] =
-    "usage: tiltprobe [--watch | --help]\n"
-    "  Tells what a tilt to the right would do in the window under the cursor: the windows the tilt engine\n"
-    "  looks at, the rule it applies and the messages it would post. Nothing is posted.\n"
-    "  --watch  look again every half second and print whenever the answer changes (Ctrl+C ends)\n"
-    "  First it says whether the tilt engine KivTilt runs, and whether another mouse program's window makes "
-    "it\n"
-    "  end at the next tilt.\n";
+std::string probeArgumentsError(std::span<const std::string_view> arguments,
+                                UiLanguage language = UiLanguage::English);
 
 // The tilt engine as the probe finds it: its window, and the other mouse program's window at whose presence
 // the engine ends itself at the next tilt.
@@ -51,7 +43,8 @@ struct ProbeAnswer {
 // One dry run of a tilt to the right with the given repeat count, from a state as fresh as the engine's at
 // its start. The input of the window's thread is joined for the run, as the engine does. The cursor is read
 // once: the whole answer is for the point it names, even while the mouse moves.
-ProbeAnswer probeTilt(WindowView& system, std::int32_t repeatCount, EngineState engine);
+ProbeAnswer probeTilt(WindowView& system, std::int32_t repeatCount, EngineState engine,
+                      UiLanguage language = UiLanguage::English);
 
 // --watch: which answers to print.
 class ProbeWatch {

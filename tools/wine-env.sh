@@ -1,11 +1,14 @@
 # Sourced by ./kiv and the tools that run Windows programs: a private X display and a private Wine prefix,
 # started once for a whole test, benchmark or run, and stopped again.
 #
-#   kiv_wine_up PREFIX    locks PREFIX for this run, starts Xvfb, exports DISPLAY, WINEPREFIX and friends,
+#   kiv_wine_up PREFIX    locks PREFIX for this run, starts Xvfb, exports DISPLAY, WINEPREFIX and friends
+#                         and the locale (KIV_WINE_LOCALE, C.UTF-8 when unset: Wine's English, whatever
+#                         the machine's own locale; one glibc does not have as UTF-8 is refused),
 #                         boots PREFIX on first use, keeps one persistent wineserver for it (a cold server per
 #                         program costs seconds) and warms it up: one window and one message box are shown and
 #                         closed, so that the first window's one-time costs are paid here and not inside a
 #                         test's deadline
+#   kiv_wine_japanese_fonts   Windows' proportional Japanese UI faces replaced by IPAPGothic in the prefix
 #   kiv_wine_down         ends that server and everything it runs, the display, and the lock
 #   kiv_wine_processes    the Linux processes of this run's prefix, oldest first: "<pid> <command line>"
 #   $kiv_wine             the 64-bit Wine loader
@@ -19,6 +22,7 @@ kiv_wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 kiv_wine_warm_up="$kiv_wine_root/build/win64/bin/KivWineWarmUp.exe"
 kiv_xvfb_pid=""
 kiv_wine_lock_fd=""
+kiv_wine_caller_locale=()
 
 kiv_wine_log() { printf '== %s\n' "$*" >&2; }
 
@@ -39,6 +43,17 @@ kiv_wine_up() {
         return 1
     fi
 
+    local locale=${KIV_WINE_LOCALE:-C.UTF-8}
+    if ! kiv_wine_locale_known "$locale"; then
+        echo "kiv_wine_up: the locale $locale is not installed here (Debian: apt-get install locales-all);" \
+            "Wine would guess a language from it" >&2
+        exec {kiv_wine_lock_fd}>&-
+        kiv_wine_lock_fd=""
+        return 1
+    fi
+    # The caller's own locale comes back with kiv_wine_down.
+    kiv_wine_caller_locale=("${LANG-}" "${LC_ALL-}")
+    export LANG="$locale" LC_ALL="$locale"
     export WINEPREFIX="$prefix"
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -56,6 +71,12 @@ kiv_wine_up() {
     "$kiv_wineserver" -p {kiv_wine_lock_fd}>&- >/dev/null 2>&1 </dev/null || true
     "$kiv_wine" wineboot {kiv_wine_lock_fd}>&- >/dev/null 2>&1 </dev/null || true
     kiv_wine_warm || { kiv_wine_down; return 1; }
+}
+
+# Whether glibc has the locale, as UTF-8: one it does not know still makes Wine pick a language from its
+# name, while the programs' C library runs in plain ASCII.
+kiv_wine_locale_known() {
+    [ "$(LC_ALL=$1 locale charmap 2>/dev/null)" = UTF-8 ]
 }
 
 # Xvfb picks a free display itself and writes the number to a descriptor once it accepts connections. Two
@@ -127,6 +148,27 @@ kiv_wine_warm() {
     kiv_wine_log "Wine ready on display $DISPLAY after $((SECONDS - started)) s of warm-up (${out#warm-up: })"
 }
 
+# Windows' proportional Japanese UI faces, which Debian has not, drawn with the proportional IPAPGothic
+# (fonts-ipafont-gothic): without it Wine falls back to the fixed-width IPAGothic, whose half-width letters
+# are as wide as kana, and the installer's and the panel's texts run out of their boxes. "Yu Gothic" is the
+# panel's own face. Wine reads the replacements when a program starts.
+kiv_wine_japanese_faces=("ＭＳ Ｐゴシック" "MS UI Gothic" "Yu Gothic UI" "Meiryo UI" "Yu Gothic")
+kiv_wine_japanese_fonts() {
+    local reg status=0 face
+    reg=$(mktemp "${TMPDIR:-/tmp}/kiv-fonts.XXXXXX")
+    {
+        printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+        printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+        for face in "${kiv_wine_japanese_faces[@]}"; do printf '"%s"="IPAPGothic"\r\n' "$face"; done
+    } | iconv -f UTF-8 -t UTF-16 >"$reg"
+    "$kiv_wine" regedit /S "Z:${reg//\//\\}" {kiv_wine_lock_fd}>&- >/dev/null 2>&1 </dev/null || status=$?
+    rm -f "$reg"
+    if [ $status -ne 0 ]; then
+        echo "kiv_wine_japanese_fonts: regedit failed (exit code $status)" >&2
+        return 1
+    fi
+}
+
 kiv_wine_down() {
     if [ -n "${WINEPREFIX:-}" ]; then
         "$kiv_wineserver" -k >/dev/null 2>&1 </dev/null || true
@@ -139,6 +181,12 @@ kiv_wine_down() {
     kiv_xvfb_pid=""
     if [ -n "$kiv_wine_lock_fd" ]; then exec {kiv_wine_lock_fd}>&-; fi
     kiv_wine_lock_fd=""
+    if [ ${#kiv_wine_caller_locale[@]} -eq 2 ]; then
+        LANG=${kiv_wine_caller_locale[0]} LC_ALL=${kiv_wine_caller_locale[1]}
+        [ -n "$LANG" ] || unset LANG
+        [ -n "$LC_ALL" ] || unset LC_ALL
+        kiv_wine_caller_locale=()
+    fi
 }
 
 kiv_wine_processes() {

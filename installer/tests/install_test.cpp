@@ -13,17 +13,60 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <objbase.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "installed_suite.h"
+#include "win/testing/screenshot.h"
 
 namespace {
 
 using namespace kiv::installer::testing;
+
+// The Start-menu shortcuts as the installer names them in the user's language (its pages follow the UI
+// language: Japanese, English otherwise), and the page of the guide that its guide shortcut opens.
+struct Shortcuts {
+    std::set<std::wstring> names;
+    std::wstring guide;
+    std::wstring guidePage;
+};
+
+Shortcuts shortcutsOfThisUser() {
+    if (PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE)
+        return {{L"Kiv - 高速スクロールを使わないプログラム.lnk", L"Kiv ユーザーガイド.lnk",
+                 L"Kiv を起動する.lnk", L"Kiv のアンインストール.lnk"},
+                L"Kiv ユーザーガイド.lnk",
+                L"user-guide.ja.html"};
+    return {{L"Kiv - programs without high-speed scrolling.lnk", L"Kiv user guide.lnk", L"Start Kiv.lnk",
+             L"Uninstall Kiv.lnk"},
+            L"Kiv user guide.lnk",
+            L"user-guide.html"};
+}
+
+// What a shortcut opens, as the shell reads it; empty when it cannot be read.
+std::wstring shortcutTarget(const std::wstring& shortcut) {
+    std::wstring target;
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* link = nullptr;
+    IPersistFile* file = nullptr;
+    wchar_t path[MAX_PATH] = L"";
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+        SUCCEEDED(file->Load(shortcut.c_str(), STGM_READ)) &&
+        SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH)))
+        target = path;
+    if (file) file->Release();
+    if (link) link->Release();
+    if (SUCCEEDED(com)) CoUninitialize();
+    return target;
+}
 
 // Plays a fast flick down into the installed engine's replay build with the cursor over Wine's Notepad,
 // which shows a long numbered text from its top: the run's notches, counted in the lines Notepad scrolled,
@@ -130,9 +173,13 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
     ASSERT_TRUE(size.has_value());
     EXPECT_GT(*size, 500u) << "kilobytes";
     EXPECT_LT(*size, 20000u) << "kilobytes";
-    EXPECT_EQ(filesIn(startMenuFolder()),
-              (std::set<std::wstring>{L"Kiv - programs without high-speed scrolling.lnk",
-                                      L"Kiv user guide.lnk", L"Start Kiv.lnk", L"Uninstall Kiv.lnk"}));
+    const Shortcuts shortcuts = shortcutsOfThisUser();
+    EXPECT_EQ(filesIn(startMenuFolder()), shortcuts.names);
+    // The guide opens as a page in the user's browser, its pictures beside it.
+    EXPECT_EQ(_wcsicmp(shortcutTarget(startMenuFolder() + L"\\" + shortcuts.guide).c_str(),
+                       (folder + L"\\" + shortcuts.guidePage).c_str()),
+              0)
+        << narrow(shortcutTarget(startMenuFolder() + L"\\" + shortcuts.guide));
     ASSERT_TRUE(suiteRunning()) << "after the install";
 
     // 2. Logon: with everything ended, wineboot starts the Run value's KivStart.exe, which starts the suite.
@@ -285,6 +332,114 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
     }
     EXPECT_EQ(difference(registryBefore, registrySnapshot()), "");
     EXPECT_EQ(difference(filesBefore, fileSnapshot()), "");
+}
+
+// The setup's first page as the user meets it, in the user's language: the folder page's texts, in Japanese
+// with the suite's spelling 「フォルダー」 (never NSIS's 「フォルダ」), each text fitting its control in its
+// own font; its picture goes beside the other screenshots. The setup is ended on that page: nothing is
+// written.
+// The visible window of a setup's process (NSIS's pages are dialogs), or nothing within 30 s.
+HWND pagesOf(const ChildProcess& setup) {
+    HWND page = nullptr;
+    waitUntil(
+        [&] {
+            for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w;
+                 w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == setup.pid() && IsWindowVisible(w)) return (page = w) != nullptr;
+            }
+            return false;
+        },
+        30s);
+    return page;
+}
+
+// The texts a page shows, one line per control.
+std::wstring textsOf(HWND page) {
+    std::wstring texts;
+    EnumChildWindows(
+        page,
+        [](HWND control, LPARAM all) -> BOOL {
+            wchar_t text[1024] = L"";
+            if (IsWindowVisible(control) && GetWindowTextW(control, text, 1024) > 0)
+                *reinterpret_cast<std::wstring*>(all) += std::wstring(text) + L"\n";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+TEST(SetupPages, TheFolderPageSpeaksTheUsersLanguageAndItsTextsFit) {
+    ASSERT_FALSE(setupNew().empty()) << "KIV_SETUP_NEW is not set";
+    ChildProcess setup = ChildProcess::start(setupNew(), "");
+    ASSERT_TRUE(setup);
+    const HWND page = pagesOf(setup);
+    ASSERT_NE(page, nullptr) << "the setup showed no window";
+    // The page's controls come up with the window; its texts are set before it shows.
+    waitUntil([] { return false; }, 500ms);
+    const std::wstring texts = textsOf(page);
+    if (PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE) {
+        for (const wchar_t* want : {L"インストール先のフォルダー",
+                                    L"Kiv をインストールするフォルダーを選択してください。", L"参照"})
+            EXPECT_NE(texts.find(want), std::wstring::npos) << narrow(want) << " is not on the page:\n"
+                                                            << narrow(texts);
+        for (std::size_t at = texts.find(L"フォルダ"); at != std::wstring::npos;
+             at = texts.find(L"フォルダ", at + 1))
+            EXPECT_EQ(texts.substr(at, 5), L"フォルダー") << narrow(texts.substr(at > 10 ? at - 10 : 0, 30));
+    } else {
+        for (const wchar_t* want : {L"Destination Folder", L"Choose the folder in which to install Kiv."})
+            EXPECT_NE(texts.find(want), std::wstring::npos) << narrow(want) << " is not on the page:\n"
+                                                            << narrow(texts);
+    }
+    // NSIS's dialog font: its Japanese pages ask for "ＭＳ Ｐゴシック" at 9 points, its English ones for
+    // "MS Shell Dlg" at 8.
+    const bool japanese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+    for (const auto& misfit : kiv::win::testing::textsThatDoNotFit(
+             page, japanese ? L"ＭＳ Ｐゴシック" : L"MS Shell Dlg", japanese ? 9 : 8))
+        ADD_FAILURE() << misfit;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const auto folder = kiv::win::testing::screenshotFolder();
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(kiv::win::testing::savePng(kiv::win::testing::captureWindow(page),
+                                           folder / L"setup-folder-page.png"));
+    CoUninitialize();
+}
+
+// The uninstaller's components page: the size of the installation it frees, not 0.0 KB. Its first page's
+// Next goes there; the uninstaller is ended on it, then removes the suite silently.
+TEST(SetupPages, TheUninstallersComponentsPageGivesTheSizeItFrees) {
+    ASSERT_EQ(runToEnd(setupNew(), "/S /NOSTART", 120s), 0u);
+    {
+        Uninstaller uninstaller;
+        ASSERT_TRUE(uninstaller.copied());
+        ChildProcess pages = uninstaller.start("");
+        ASSERT_TRUE(pages);
+        const HWND page = pagesOf(pages);
+        ASSERT_NE(page, nullptr) << "the uninstaller showed no window";
+        waitUntil([] { return false; }, 500ms);
+        PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(page, IDOK)));
+        const bool japanese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+        const std::wstring label = japanese ? L"必要容量: " : L"Space required: ";
+        std::wstring size;
+        EXPECT_TRUE(waitUntil([&] {
+            const std::wstring texts = textsOf(page);
+            const auto at = texts.find(label);
+            if (at == std::wstring::npos) return false;
+            size = texts.substr(at + label.size(), texts.find(L'\n', at) - at - label.size());
+            return true;
+        })) << "no components page:\n"
+            << narrow(textsOf(page));
+        // The installed files are some megabytes.
+        EXPECT_NE(size.find(L" MB"), std::wstring::npos) << narrow(size);
+        EXPECT_NE(size.substr(0, 2), L"0.") << narrow(size);
+    }
+    Uninstaller uninstaller;
+    ASSERT_TRUE(uninstaller.copied());
+    ASSERT_EQ(uninstaller.run("/S"), 0u);
+    ASSERT_TRUE(
+        waitUntil([] { return GetFileAttributesW(installFolder().c_str()) == INVALID_FILE_ATTRIBUTES; }));
 }
 
 }  // namespace

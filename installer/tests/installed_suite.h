@@ -56,9 +56,11 @@ inline constexpr SuiteWindow kSuite[] = {
 // What the installation folder holds: the product, the test installers' helpers (the replay build; the
 // stand-in library under the product's Nelvix.dll) and the uninstaller.
 inline const std::set<std::wstring> kInstalledFiles = {
-    L"KivExclude.exe", L"KivPanel.exe",  L"KivResume.exe",    L"KivScroll.exe", L"KivScrollReplay.exe",
-    L"KivStart.exe",   L"KivTilt.exe",   L"LICENSE.txt",      L"Nelvix.dll",    L"nelvix-list.exe",
-    L"tiltprobe.exe",  L"uninstall.exe", L"user-guide.ja.md", L"user-guide.md",
+    L"KivExclude.exe",      L"KivPanel.exe",       L"KivResume.exe",     L"KivScroll.exe",
+    L"KivScrollReplay.exe", L"KivStart.exe",       L"KivTilt.exe",       L"LICENSE.txt",
+    L"Nelvix.dll",          L"nelvix-list.exe",    L"tiltprobe.exe",     L"uninstall.exe",
+    L"user-guide.html",     L"user-guide.ja.html", L"KivPanel-help.png", L"KivPanel-settings.png",
+    L"flick-speed-0.svg",   L"flick-speed-3.svg",  L"flick-speed-7.svg",
 };
 inline constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kiv";
 inline constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -505,6 +507,10 @@ class Uninstaller {
     bool copied() const { return copied_; }
     std::optional<DWORD> run(const std::string& options) const {
         return runToEnd(narrow(program()), options + " _?=" + narrow(installFolder()), 60s);
+    }
+    // The same, started with its pages, for a test that drives them.
+    ChildProcess start(const std::string& options) const {
+        return ChildProcess::start(narrow(program()), options + " _?=" + narrow(installFolder()));
     }
 
   private:

@@ -115,10 +115,52 @@ TEST(BadArgumentsMessage, NamesTheFirstArgumentNotUnderstoodThenGivesTheUsage) {
              Case{{L"/?", L"extra"}, L"extra"},
          }) {
         const std::wstring text = badArgumentsMessage(arguments);
-        EXPECT_EQ(text, L"nelvix-list: unknown argument: " + std::wstring(named) + L"\n" +
-                            std::wstring(kListUsage));
+        EXPECT_TRUE(text.starts_with(L"nelvix-list: unknown argument: " + std::wstring(named) +
+                                     L"\nusage: nelvix-list [--help]\n"))
+            << text.substr(0, 80);
     }
-    EXPECT_TRUE(kListUsage.starts_with(L"usage: nelvix-list [--help]\n"));
+}
+
+// A Japanese user's nelvix-list: the same columns and figures, the words in Japanese, and the usage says how
+// the output is written.
+TEST(JapaneseTexts, TheListingTheUsageAndTheErrorsSpeakJapanese) {
+    const auto ja = kiv::UiLanguage::Japanese;
+    const std::vector<InterfaceReading> found{
+        reading(0x0B7C, 0x4E31, 0x000C, 0x0001, L"p"),
+        unreadable(L"q", 5),
+    };
+    EXPECT_EQ(formatListing(found, kPanelMouseFilter, ja),
+              L"Nelvix から見える HID インターフェイス: 2\n"
+              L"  vendor product page usage path\n"
+              L"* 0B7C   4E31    000C 0001  p\n"
+              L"  ----   ----    ---- ----  q  (読み取れません: システム エラー 5)\n"
+              L"設定パネルのマウス (ベンダー 0B7C、製品 4E31、使用ページ 000C、使用法 0001): 1 "
+              L"個のインターフェイスで見つかりました (* の行)。\n");
+    EXPECT_EQ(
+        formatListing({}, kPanelMouseFilter, ja),
+        L"Nelvix から見える HID インターフェイス: なし\n"
+        L"設定パネルのマウス (ベンダー 0B7C、製品 4E31、使用ページ 000C、使用法 0001): 見つかりません。"
+        L"そのため設定パネルの通知領域のアイコンは表示されません。\n"
+        L"次の手順: マウスを抜いて挿し直すか、別の USB ポートに挿してから、もう一度 nelvix-list "
+        L"を実行します。\n"
+        L"Windows がマウスを認識すると、一覧に \"* 0B7C   4E31    000C 0001  ...\" の行が出て、KivPanel "
+        L"が動いていれば\n約 1 秒後に通知領域のアイコンが現れます。\n");
+    const std::vector<std::wstring_view> bogus{L"--bogus"};
+    const std::wstring bad = badArgumentsMessage(bogus, ja);
+    EXPECT_TRUE(bad.starts_with(L"nelvix-list: 不明な引数です: --bogus\n使い方: nelvix-list [--help]\n"))
+        << bad.substr(0, 60);
+    EXPECT_NE(bad.find(L"ファイルやパイプには UTF-8 で書きます。\n"), std::wstring::npos);
+    EXPECT_EQ(cannotListMessage(8, ja),
+              L"nelvix-list: システムの HID インターフェイスの一覧を読めません (システム エラー 8)\n");
+    EXPECT_EQ(writeFailedMessage(112, ja), L"nelvix-list: 出力を書き込めません (システム エラー 112)\n");
+}
+
+TEST(EnglishTexts, TheUsageSaysHowTheOutputIsWritten) {
+    EXPECT_NE(
+        listTexts(kiv::UiLanguage::English)
+            .usage.find(L"Output: the user's language (Japanese or English); to a console as it is, to a "
+                        L"file or a pipe in\nUTF-8.\n"),
+        std::wstring_view::npos);
 }
 
 TEST(Messages, NameTheSystemError) {

@@ -318,4 +318,48 @@ TEST(ProbeArguments, TheErrorNamesTheArgument) {
     }
 }
 
+// A Japanese user's answer: the same windows, figures and message names, the words in Japanese.
+TEST_F(Probe, SpeaksJapaneseToAJapaneseUser) {
+    const WindowId view = desk.add("Pane", frame, 0x50000000, {100, 100, 500, 400});  // 0x102
+    desk.setFocus(kTargetThread,
+                  desk.add("Grid", view, 0x50300000 | kHScroll, {100, 100, 500, 400}));  // 0x104
+    const ProbeAnswer answer = probeTilt(desk, 3, kRunning, kiv::UiLanguage::Japanese);
+    EXPECT_EQ(answer.engine, "チルト エンジン: KivTilt は動いています\n");
+    EXPECT_EQ(
+        answer.cursor + answer.answer,
+        "カーソルの位置 (300, 200)、水平スクロールの文字数: 3\n"
+        "カーソルの下のウィンドウ: 0x00000104 \"Grid\"、スレッド 21\n"
+        "  親: 0x00000102 \"Pane\" < 0x00000100 \"Frame\"\n"
+        "そのスレッドのフォーカス ウィンドウ: 0x00000104 \"Grid\"、スタイル 0x50300000\n"
+        "  親: 0x00000102 \"Pane\" < 0x00000100 \"Frame\"\n"
+        "規則: フォーカス ウィンドウに WS_HSCROLL があります: それをスクロールします\n"
+        "右へのチルトは次のことをします:\n"
+        "  3 回 post: WM_HSCROLL SB_LINERIGHT、宛先 0x00000104 \"Grid\"、lParam 0 (フォーカス ウィンドウに "
+        "WS_HSCROLL がある)\n");
+    EXPECT_EQ(
+        probeTilt(desk, 0, EngineState{}, kiv::UiLanguage::Japanese).engine,
+        "チルト エンジン: KivTilt "
+        "は動いていません。チルトしても、システム自身の横ホイールのメッセージのほかは何も"
+        "送られません。スイートのフォルダーの KivTilt.exe (または KivStart.exe でスイート全体) を起動して"
+        "ください\n");
+    desk.setCursor({-5, -5});
+    EXPECT_EQ(
+        probeTilt(desk, 3, kRunning, kiv::UiLanguage::Japanese).answer,
+        "カーソルの下のウィンドウ: なし\n"
+        "そのスレッドのフォーカス ウィンドウ: 不明\n"
+        "規則: ウィンドウのスレッドの入力に接続できません: 何も送りません\n"
+        "右へのチルトは何も送りません。プログラムにはシステム自身の横ホイールのメッセージ (WM_MOUSEHWHEEL) "
+        "は届きます\n");
+}
+
+TEST(ProbeArguments, TheJapaneseErrorNamesTheArgument) {
+    const std::vector<std::string_view> bogus{"--bogus"}, twice{"--watch", "x"};
+    EXPECT_EQ(probeArgumentsError(bogus, kiv::UiLanguage::Japanese),
+              "tiltprobe: 不明な引数です: \"--bogus\"\n");
+    EXPECT_EQ(probeArgumentsError(twice, kiv::UiLanguage::Japanese),
+              "tiltprobe: 引数は一つまでです: \"x\" (\"--watch\" のあと) は余分です\n");
+    EXPECT_TRUE(std::string_view(probeTexts(kiv::UiLanguage::Japanese).usage)
+                    .starts_with("使い方: tiltprobe [--watch | --help]\n"));
+}
+
 }  // namespace

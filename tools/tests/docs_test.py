@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """Keeps the documents honest: what the user guides tell a user is checked against the product.
 
-  docs_test.py ROOT KIV_SIM      KIV_SIM: the kiv-sim program of the build under test
+  docs_test.py ROOT KIV_SIM GUIDE_DIR   KIV_SIM: the kiv-sim program of the build under test; GUIDE_DIR: the
+                                       build's guide pages as they ship (build/PRESET/guide)
 
 - The English and the Japanese guide quote the same code names, and list the same names in their section of
   every name the suite leaves on a PC.
 - Every window class and title, mutex, registry key and value the guides name as the programs' own is a
   string literal of the product's sources (tests excluded); the installer's names are in the installer's
   script, once there is one.
+- The installer's words the guides quote are the installer's own, in the guide's language, and the number of
+  Start-menu shortcuts they give is the number the installer makes.
+- The guides' pages (HTML, as the installer and the zip ship them) declare UTF-8 and their language, and
+  every link, picture and #anchor of theirs is there; the installer's guide shortcut opens one of them.
 - The panel's labels the guides caption are the panel's own texts, and both guides give the same captions.
 - The tiltprobe lines the guides quote are lines the probe prints.
 - The flick plots are what kiv-sim draws today, and the table beside them gives the plots' figures.
@@ -36,11 +41,12 @@ def check(ok, what, *detail):
             print("      " + str(line))
 
 
-if len(sys.argv) != 3:
-    print("usage: docs_test.py ROOT KIV_SIM", file=sys.stderr)
+if len(sys.argv) != 4:
+    print("usage: docs_test.py ROOT KIV_SIM GUIDE_DIR", file=sys.stderr)
     sys.exit(2)
 root = pathlib.Path(sys.argv[1]).resolve()
 kiv_sim = sys.argv[2]
+guide_dir = pathlib.Path(sys.argv[3])
 guide_en = root / "docs" / "user-guide.md"
 guide_ja = root / "docs" / "user-guide.ja.md"
 guides = [guide_en, guide_ja]
@@ -111,8 +117,14 @@ def in_installer(name):
 
 texts = {g: read(g) for g in guides}
 
-# --- The two guides quote the same code names.
-spans_en, spans_ja = set(code_spans(texts[guide_en])), set(code_spans(texts[guide_ja]))
+# --- The two guides quote the same code names, but for tiltprobe's answers, which each guide quotes in its
+# language.
+probe_starts_en = ("rule:", "a tilt to the right would", "horizontal scroll ", "tilt engine: ", "cursor at", "tap")
+probe_starts_ja = ("規則:", "右へのチルトは", "水平スクロールの", "チルト エンジン: ", "カーソルの位置", "矢印キーを押す")
+all_spans_en, all_spans_ja = set(code_spans(texts[guide_en])), set(code_spans(texts[guide_ja]))
+probe_lines_en = sorted(s for s in all_spans_en if s.startswith(probe_starts_en))
+probe_lines_ja = sorted(s for s in all_spans_ja if s.startswith(probe_starts_ja))
+spans_en, spans_ja = all_spans_en - set(probe_lines_en), all_spans_ja - set(probe_lines_ja)
 check(spans_en == spans_ja, "the English and the Japanese guide quote the same code names",
       "only in English: %s" % sorted(spans_en - spans_ja), "only in Japanese: %s" % sorted(spans_ja - spans_en))
 
@@ -163,6 +175,76 @@ if installer_files:
 else:
     print("note: no installer script (*.nsi) in the tree; not checked: %s" % ", ".join(sorted(installer_en | options)))
 
+# --- The installer's words as the guides quote them.
+lang_strings = {}
+for name, lang, value in re.findall(r'^LangString\s+([\^\w]+)\s+\$\{LANG_(\w+)\}\s+"([^"\n]*)"', installer_text,
+                                    flags=re.M):
+    lang_strings.setdefault(name, {})[lang] = value
+own = {guide_en: "ENGLISH", guide_ja: "JAPANESE"}
+other = {guide_en: "JAPANESE", guide_ja: "ENGLISH"}
+if installer_files:
+    remove = lang_strings.get("RemoveSettings", {})
+    for g in guides:
+        check(remove.get(own[g], "\0") in quoted(section(texts[g], "ninstall") or section(texts[g], "アンインストール") or ""),
+              "%s quotes the uninstaller's box \"%s\" in its uninstall section" % (g.name, remove.get(own[g])))
+        foreign = sorted(v[other[g]] for v in lang_strings.values()
+                         if other[g] in v and v.get(own[g]) != v[other[g]] and v[other[g]] in quoted(texts[g]))
+        check(not foreign, "%s quotes none of the installer's words of the other language" % g.name, foreign)
+    shortcuts = len(re.findall(r"^\s*CreateShortcut\s", installer_text, flags=re.M))
+    counts = {guide_en: ["", "one", "two", "three", "four", "five", "six"],
+              guide_ja: ["", "一つ", "二つ", "三つ", "四つ", "五つ", "六つ"]}
+    said = {guide_en: re.findall(r"\"Kiv\" with (\w+) shortcuts", texts[guide_en]),
+            guide_ja: re.findall(r"(\S{2})のショートカットを置きます", texts[guide_ja])}
+    for g in guides:
+        check(shortcuts < len(counts[g]) and said[g] == [counts[g][shortcuts]],
+              "%s gives the installer's %d Start-menu shortcuts" % (g.name, shortcuts), "it says: %s" % said[g])
+
+# --- One spelling in the Japanese pages: 「フォルダー」 and 「コンピューター」, as the programs and the guide write
+# them. The installer's own Japanese strings spell them so, and it replaces each of NSIS's built-in Japanese
+# strings that does not.
+short_spellings = re.compile(r"フォルダ(?!ー)|コンピュータ(?!ー)")
+if installer_files:
+    for name, values in sorted(lang_strings.items()):
+        if "JAPANESE" in values:
+            check(not short_spellings.search(values["JAPANESE"]),
+                  "the installer's Japanese string %s spells フォルダー and コンピューター" % name, values["JAPANESE"])
+    nlf = pathlib.Path("/usr/share/nsis/Contrib/Language files/Japanese.nlf")
+    if nlf.exists():
+        builtin = re.findall(r"^# (\^\w+)\s*\n([^\n]*)", nlf.read_text(encoding="utf-8-sig"), flags=re.M)
+        short = [n for n, v in builtin if short_spellings.search(v)]
+        check(len(builtin) > 50, "NSIS's Japanese.nlf lists its strings (%d found)" % len(builtin))
+        for name in short:
+            check(name in lang_strings, "the installer replaces NSIS's Japanese %s, which spells フォルダ" % name)
+    else:
+        print("note: no NSIS Japanese.nlf here; its spellings are not checked")
+
+# --- The guides' pages as they ship.
+pages = {}
+for g in guides:
+    page = guide_dir / (g.stem + ".html")
+    check(page.exists(), "the build made the page %s of %s" % (page.name, g.name), "in %s" % guide_dir)
+    if page.exists():
+        pages[page.name] = read(page)
+ids = {name: set(re.findall(r'\sid="([^"]+)"', html)) for name, html in pages.items()}
+for name, html in pages.items():
+    lang = "ja" if name.endswith(".ja.html") else "en"
+    check('<meta charset="utf-8">' in html[:400], "%s declares UTF-8 before its text" % name)
+    check('<html lang="%s">' % lang in html, "%s declares its language %s" % (name, lang))
+    check("](" not in html and "<table>" in html, "%s is HTML, its tables and links converted" % name)
+    for attribute, target in re.findall(r'\s(href|src)="([^"]+)"', html):
+        if re.match(r"[a-z]+:", target):
+            continue
+        file, _, anchor = target.partition("#")
+        file = file or name
+        check((guide_dir / file).is_file(), "%s: the %s %s lies beside the page" % (name, attribute, target))
+        if anchor:
+            check(anchor in ids.get(file, set()), "%s: the link %s names a heading of %s" % (name, target, file))
+for picture in sorted((root / "docs" / "images").iterdir()):
+    check((guide_dir / picture.name).is_file(), "the picture %s lies beside the pages" % picture.name)
+if installer_files:
+    for lang, name in lang_strings.get("GuideFile", {}).items():
+        check(name in pages, "the installer's %s guide shortcut opens a page of the guides (%s)" % (lang.lower(), name))
+
 # --- The panel's labels and their captions.
 panel_text = ""
 for path in sorted((root / "panel").rglob("*")):
@@ -186,13 +268,29 @@ for row in labels_en:
         check(re.search(r'L?"' + re.escape(label) + '"', panel_text) is not None,
               "the label \"%s\" is one of the panel's texts" % label)
 
-# --- tiltprobe's lines as the guides quote them.
-probe_text = read(root / "tilt" / "tilt_probe.cpp")
-probe_lines = [s for s in spans_en if s.startswith(("rule: ", "a tilt to the right would", "horizontal scroll "))]
-check(len(probe_lines) >= 4, "the guides quote tiltprobe's answers (%d found)" % len(probe_lines))
-for line in probe_lines:
-    printed = re.sub(r"(\d+|:)$", "", line)  # a number the probe fills in, or the colon it ends a heading with
-    check(printed in probe_text, "tiltprobe prints \"%s\"" % line)
+# --- tiltprobe's lines as the guides quote them, each in the guide's language.
+probe_texts = read(root / "tilt" / "probe_texts.cpp")
+japanese_at = probe_texts.find("kJapanese{")
+check(japanese_at > 0, "tilt/probe_texts.cpp holds tiltprobe's Japanese texts (kJapanese)")
+probe_text_of = {guide_en: probe_texts[:japanese_at], guide_ja: probe_texts[japanese_at:]}
+# The texts as printed: the table's pieces of one text joined.
+for g in probe_text_of:
+    probe_text_of[g] = re.sub(r'"\s*\n\s*"', "", probe_text_of[g]).replace('\\"', '"')
+
+
+def probe_prints(line, text):
+    """line is in one of the texts, or is a whole text printed into the %s that begins another."""
+    whole = set(re.findall(r'= "((?:[^"\\]|\\.)*)"', text))
+    return line in text or any(line[:i] in whole and "%s" + line[i:] in text for i in range(1, len(line)))
+
+
+check(len(probe_lines_en) >= 4, "the guides quote tiltprobe's answers (%d found)" % len(probe_lines_en))
+check(len(probe_lines_en) == len(probe_lines_ja), "both guides quote as many of tiltprobe's lines",
+      "English: %s" % probe_lines_en, "Japanese: %s" % probe_lines_ja)
+for g, lines in ((guide_en, probe_lines_en), (guide_ja, probe_lines_ja)):
+    for line in lines:
+        printed = re.sub(r"(\d+|:)$", "", line)  # a number the probe fills in, or the colon ending a heading
+        check(probe_prints(printed, probe_text_of[g]), "tiltprobe prints \"%s\" in the language of %s" % (line, g.name))
 
 # --- The flick plots and their figures.
 trace = root / "tools" / "kiv-sim" / "examples" / "flick.trace"

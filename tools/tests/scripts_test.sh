@@ -244,6 +244,35 @@ expect_in "the installer's missing file" "$err" "-Nelvix.dll"
 
 expect_help "$root/tools/install-test"
 expect_usage_error "$root/tools/install-test" --bogus
+expect_usage_error "$root/tools/install-test" --japanese --bogus
+expect_help "$root/tools/japanese-test"
+expect_usage_error "$root/tools/japanese-test" --bogus
+# A locale that glibc does not have as UTF-8 is refused before a display or a prefix is made: Wine would still
+# speak the language its name says, with the programs' C library in ASCII.
+expect 1 "kiv_wine_up under ja_JP.SJIS" env KIV_WINE_LOCALE=ja_JP.SJIS \
+    bash -c '. "$1/tools/wine-env.sh" && kiv_wine_up "$2/prefix-sjis"' - "$root" "$expect_dir"
+expect_in "kiv_wine_up under ja_JP.SJIS" "$err" "the locale ja_JP.SJIS is not installed here"
+[ ! -e "$expect_dir/prefix-sjis" ] || expect_fail "kiv_wine_up made the prefix of a refused locale"
+
+# tools/make-guide: the page of a guide, and never over its guide or a half-written page.
+make_guide="$root/tools/make-guide"
+expect_help "$make_guide"
+expect_usage_error "$make_guide" --bogus
+expect_usage_error "$make_guide" "$root/docs/user-guide.md"
+expect 2 "make-guide onto a Markdown file" "$make_guide" "$root/docs/user-guide.md" "$expect_dir/page.md"
+expect_in "make-guide onto a Markdown file" "$err" "is not an .html file"
+mkdir -p "$expect_dir/guide"
+cp "$root/docs/user-guide.ja.md" "$expect_dir/guide/"
+expect 0 "make-guide of the Japanese guide" "$make_guide" "$expect_dir/guide/user-guide.ja.md" "$expect_dir/guide/page.html"
+page=$(cat "$expect_dir/guide/page.html")
+expect_in "the page declares UTF-8" "$page" '<meta charset="utf-8">'
+expect_in "the page declares Japanese" "$page" '<html lang="ja">'
+expect_in "the page's heading anchors keep Japanese" "$page" '<h2 id="対応マウス">対応マウス</h2>'
+expect_in "the page's link to the English guide goes to its page" "$page" 'href="user-guide.html"'
+expect_in "the page's pictures lie beside it" "$page" 'src="KivPanel-settings.png"'
+expect 1 "make-guide into a folder that is not there" "$make_guide" "$root/docs/user-guide.md" "$expect_dir/none/page.html"
+expect_in "make-guide into a folder that is not there" "$err" "make-guide: cannot write"
+[ ! -e "$expect_dir/none/page.html.partial" ] || expect_fail "make-guide left a partial page"
 expect_help "$root/tools/soak"
 for args in --bogus 0 1441 2.5 abc "5 10"; do
     # shellcheck disable=SC2086

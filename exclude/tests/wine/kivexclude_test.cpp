@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
 #include <objbase.h>
+#include <cstdio>
 
 #include <chrono>
 #include <filesystem>
@@ -361,7 +363,7 @@ class ScreenshotTest : public KivExcludeTest, public ::testing::WithParamInterfa
 
 TEST_P(ScreenshotTest, ThePagesAndThePickerAtTheirSizes) {
     const unsigned dpi = GetParam();
-    const fs::path folder = fs::path(kiv::win::modulePath()).parent_path().parent_path() / L"screenshots";
+    const fs::path folder = screenshotFolder();
     fs::create_directories(folder);
     storeList(u"mstsc.exe\0acad.exe\0vlc.exe\0\0"s);
     {
@@ -373,6 +375,9 @@ TEST_P(ScreenshotTest, ThePagesAndThePickerAtTheirSizes) {
     const Capture list = captureWindow(dialog_);
     EXPECT_TRUE(savePng(list, folder / (L"KivExclude-list-" + suffix)));
     EXPECT_GT(list.colours({0, 0, list.width, list.height}), 8u) << "a blank or flat image";
+    // Each text fits its control in the dialog's font (in Japanese too, with the lane's stand-in faces).
+    for (const auto& misfit : textsThatDoNotFit(dialog_, L"MS Shell Dlg 2", 9))
+        ADD_FAILURE() << "the list window: " << misfit;
 
     // The dialog is laid out in dialog units of its font, which grows with the DPI.
     static int widthAt96 = 0;
@@ -403,6 +408,8 @@ TEST_P(ScreenshotTest, ThePagesAndThePickerAtTheirSizes) {
     const Capture picked = captureWindow(pick);
     EXPECT_TRUE(savePng(picked, folder / (L"KivExclude-picker-" + suffix)));
     EXPECT_GT(picked.colours({0, 0, picked.width, picked.height}), 16u) << "no icons, no text";
+    for (const auto& misfit : textsThatDoNotFit(pick, L"MS Shell Dlg 2", 9))
+        ADD_FAILURE() << "the picker: " << misfit;
     clickAt(centreOf(GetDlgItem(pick, IDCANCEL)));
     ASSERT_TRUE(waitUntil([&] { return !IsWindow(pick); }));
     EXPECT_EQ(storedList(), u"mstsc.exe\0acad.exe\0vlc.exe\0\0"s) << "cancel adds nothing";

@@ -91,7 +91,7 @@ class ScreenshotTest : public PanelTest, public ::testing::WithParamInterface<un
 
 TEST_P(ScreenshotTest, TheWindowAndAHelpPopupAreDrawnAtTheirSizes) {
     const unsigned dpi = GetParam();
-    const fs::path folder = buildFolder().parent_path() / L"screenshots";
+    const fs::path folder = screenshotFolder();
     fs::create_directories(folder);
     {
         DisplaySettings display(dpi);

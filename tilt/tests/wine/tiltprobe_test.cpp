@@ -361,7 +361,9 @@ TEST(TiltProbeArguments, UnknownArgumentsAreAnErrorAndHelpIsNot) {
         "  First it says whether the tilt engine KivTilt runs, and whether another mouse program's window "
         "makes "
         "it\n"
-        "  end at the next tilt.\n";
+        "  end at the next tilt.\n"
+        "  Output: the user's language (Japanese or English); to a console as it is, to a file or a pipe in "
+        "UTF-8.\n";
     struct Case {
         const char* arguments;
         const char* error;
