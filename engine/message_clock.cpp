@@ -75,16 +75,18 @@ ReportTime MessageClock::timeOf(std::uint32_t messageTimeMs, std::int64_t readUs
         // reports read at once lay after theirs, or at its read where that came sooner: one rule for the
         // reports read at once and those read late, so that a burst's first report, read later than the
         // rest while the engine woke, times the burst as well as the others do.
-        // Where only the tick count steps finely, it is the messages' clock, and its own steps bound a report
-        // when none was read at once lately, give or take one. Where the messages show a clock of
-        // milliseconds, its step is one, and the tick count may be some other clock (under Wine the messages
-        // carry the input device's times, put behind the tick count whenever that lags).
+        // Where no report was read at once lately, the tick count's own steps bound a report, give or take
+        // one. Where the messages show a clock of milliseconds, its step is one, and where the tick count
+        // does not step finely too it may be some other clock (under Wine the messages carry the input
+        // device's times, put behind the tick count whenever that lags): then it bounds a report only as far
+        // as the two clocks can lie apart.
         const bool messagesFine = messagesShowAFineClock();
         const std::int64_t step = messagesFine ? 1000 : readingsStep;
         std::int64_t lowestLag = current_.lowestMessageLag;
         if (previous_.messages > 0) lowestLag = std::min(lowestLag, previous_.lowestMessageLag);
-        std::int64_t stepBegan = tick * 1000 + lowestLag;
-        if (!messagesFine) stepBegan = std::min(stepBegan, stepStartUs(messageTimeMs) + step);
+        const std::int64_t slack = messagesFine && !readingsFine ? kOtherClockSlackUs : 0;
+        const std::int64_t stepBegan = std::min(
+            tick * 1000 + lowestLag, stepStartUs(messageTimeMs) + std::max(step, readingsStep) + slack);
         return {readUs, std::min(readUs, stepBegan + step / 2), true};
     }
     // On a coarse one only a read within the report's own step (give or take the slack) says when it

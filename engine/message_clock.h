@@ -39,7 +39,9 @@ class MessageClock {
                                                             // still counts as prompt
     static constexpr std::int64_t kWindowUs = 10000000;     // readings are kept for two such windows
     static constexpr std::uint32_t kReadingsToTrust = 8;    // fewer readings leave the step at the coarsest
-    static constexpr std::uint32_t kFinestCoarseStepMs = 10;  // messages closer than this: a 1 ms clock
+    static constexpr std::uint32_t kFinestCoarseStepMs = 10;   // messages closer than this: a 1 ms clock
+    static constexpr std::int64_t kOtherClockSlackUs = 10000;  // how far the tick count may lie from the
+                                                               // messages' own clock
 
     // One reading of the tick count, taken after the engine clock showed beforeUs and before it showed
     // afterUs.

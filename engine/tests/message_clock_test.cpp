@@ -140,6 +140,25 @@ TEST(MessageClock, MessagesOnAMillisecondClockTimeReportsWhateverTheTickCountSho
     }
 }
 
+TEST(MessageClock, ReportsThatOnlyEverWaitedAreBoundByTheTickCount) {
+    // The engine was held from its start: every report it has seen waited 120 ms. The messages still show a
+    // clock of milliseconds, but no report read at once tells where their steps fall; the tick count bounds
+    // them, as coarse as its readings look and as far as it can lie from the messages' clock, so that a
+    // report that waited stays one that waited.
+    MessageClock clock;
+    WineClocks wine;
+    ReportTime t;
+    for (std::int64_t happened = 0; happened < 1000000; happened += 8000) {
+        const std::int64_t read = happened + 120000;
+        clock.observe(wine.tickCount(read), read - 20, read);
+        t = clock.timeOf(wine.messageTime(happened), read);
+    }
+    EXPECT_EQ(clock.stepUs(), 1000);
+    EXPECT_TRUE(t.known);
+    // More than 50 ms: the engine takes it for stale.
+    EXPECT_GT(t.readUs - t.happenedUs, 50000);
+}
+
 TEST(MessageClock, TheTickCountsWrapChangesNothing) {
     // 49.7 days after the system's start the 32-bit count wraps; readings on both sides of it.
     MessageClock clock;
