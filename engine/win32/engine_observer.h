@@ -15,11 +15,12 @@ class EngineObserver {
   public:
     virtual ~EngineObserver() = default;
     // Every mouse report that was read, with the device name as read (empty where it could not be), when it
-    // was read, how long its message's time says it had waited in the queue by then, and when the engine
-    // took it to have happened (its read time for a report the engine does not serve).
+    // was read, how long its message's time says it had waited in the queue by then (by the tick count at
+    // its read), that time itself, and when the engine took it to have happened (its read time for a report
+    // the engine does not serve).
     virtual void onMouseReport(const MouseReport& /*report*/, std::string_view /*deviceName*/,
                                std::int64_t /*nowUs*/, std::int64_t /*waitedUs*/,
-                               const ReportTime& /*time*/) {}
+                               std::uint32_t /*messageTimeMs*/, const ReportTime& /*time*/) {}
     virtual void onEvaluation(const BurstEvaluation& evaluation, std::int64_t nowUs) = 0;
     virtual void onRunStart(const RunRequest& request, std::int64_t nowUs) = 0;
     virtual void onTick(std::uint32_t runId, std::int64_t nowUs, std::int32_t notches) = 0;

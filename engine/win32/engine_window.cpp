@@ -127,7 +127,8 @@ void EngineWindow::handleMouseReport(const RAWMOUSE& mouse, std::string_view dev
         // on.
     }
     if (observer_)
-        observer_->onMouseReport(report, deviceName, nowUs, queueWaitUs(messageTimeMs, tickMs), result.time);
+        observer_->onMouseReport(report, deviceName, nowUs, queueWaitUs(messageTimeMs, tickMs), messageTimeMs,
+                                 result.time);
 }
 
 EngineWindow::ClockReading EngineWindow::readMessageClock() noexcept {

@@ -5,7 +5,11 @@
 // after them, so that the reports wait in its queue or its quiet timer comes late.
 //
 // The model of each flick is the core on the clicks' times as xflick sent them (the time from the first to
-// each later click; the X server and Wine may add their own delays on the way), run on an exact beat.
+// each later click), run on an exact beat. The system stamps each click's message with its own time, on a
+// grid of 1 ms, when the X server gets to it: a busy machine may leave the server asleep for a click, and a
+// click stamped later than the grid allows (more than 1 ms after the click stamped soonest, each against its
+// send) is modelled as much later as that: the engine, as any program, knows a click only as the system
+// stamped it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -250,8 +254,33 @@ class RealFlickTest : public ::testing::Test {
         bool untimed = false;                 // evaluated, its reports not timed apart
         const ReplayLog::Run* run = nullptr;  // the run it started, ended and delivered
         std::uint32_t runsStarted = 0;        // how many runs started from its first click to its run's end
-        std::optional<Model> model;           // the model on the clicks' times as sent
+        std::optional<Model> model;           // the model on the clicks' times as sent and stamped
+        std::vector<std::int64_t> clickUs;    // those times
     };
+
+    // How long after its send the system stamped each click, less the soonest of them (on the message
+    // times' grid of 1 ms, so up to 1 ms for clicks stamped at once).
+    static std::vector<std::int64_t> stampedAfterSend(const Flick& f) {
+        std::vector<std::int64_t> after;
+        if (f.wheel.size() != f.clicks.sentUs.size() || f.wheel.empty()) return after;
+        for (std::size_t i = 0; i < f.wheel.size(); ++i) {
+            const auto sinceFirstMs =
+                static_cast<std::int32_t>(f.wheel[i].messageTimeMs - f.wheel[0].messageTimeMs);
+            after.push_back(std::int64_t{sinceFirstMs} * 1000 - (f.clicks.sentUs[i] - f.clicks.sentUs[0]));
+        }
+        const std::int64_t soonest = *std::min_element(after.begin(), after.end());
+        for (auto& a : after) a -= soonest;
+        return after;
+    }
+
+    // The clicks' times as sent, each put later by as much as the system stamped it later than its grid
+    // allows.
+    static std::vector<std::int64_t> stampedClicks(const Flick& f) {
+        std::vector<std::int64_t> at = f.clicks.sentUs;
+        const auto after = stampedAfterSend(f);
+        for (std::size_t i = 0; i < after.size(); ++i) at[i] += std::max<std::int64_t>(0, after[i] - 1000);
+        return at;
+    }
 
     Flick flick(const std::string& stopArguments = "", std::chrono::milliseconds continuedWithin = 0ms) {
         Flick f;
@@ -264,7 +293,8 @@ class RealFlickTest : public ::testing::Test {
             ADD_FAILURE() << "xflick: " << f.clicks.error;
             return f;
         }
-        f.model = modelFor(f.clicks.sentUs);
+        f.clickUs = f.clicks.sentUs;
+        f.model = modelFor(f.clickUs);
         if (!waitUntil([&] { return wheelReports().size() >= before + 3; })) {
             ADD_FAILURE() << "the clicks did not arrive as raw input: " << wheelReports().size() - before
                           << " of 3";
@@ -272,6 +302,8 @@ class RealFlickTest : public ::testing::Test {
         }
         const auto all = wheelReports();
         f.wheel.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        f.clickUs = stampedClicks(f);
+        f.model = modelFor(f.clickUs);
         // An evaluation follows the quiet time after the last report, unless every report came stale.
         f.evaluated = waitUntil(
             [&] {
@@ -304,7 +336,7 @@ class RealFlickTest : public ::testing::Test {
         if (f.run) {
             const auto ticks = setting_.ticksOf(f.run->runId);
             if (!ticks.empty() && ticks.front().atUs - f.run->requestStartUs < kLateTickUs)
-                f.model = modelFor(f.clicks.sentUs, ticks.front().atUs - f.run->requestStartUs);
+                f.model = modelFor(f.clickUs, ticks.front().atUs - f.run->requestStartUs);
         }
         return f;
     }
@@ -345,9 +377,8 @@ class RealFlickTest : public ::testing::Test {
             line << "; read (after the send, ms):";
             for (std::size_t i = 0; i < f.wheel.size(); ++i)
                 line << " " << milliseconds(onCounter(f.wheel[i].atUs) - sent[i]);
-            line << "; message times (after the send, ms, on a grid of 1 ms):";
-            for (std::size_t i = 0; i < f.wheel.size(); ++i)
-                line << " " << milliseconds(onCounter(f.wheel[i].atUs - f.wheel[i].waitedUs) - sent[i]);
+            line << "; stamped (after the send, less the soonest, ms, on a grid of 1 ms):";
+            for (const std::int64_t a : stampedAfterSend(f)) line << " " << milliseconds(a);
             line << "; happened, as the engine took it (after the send, ms):";
             for (std::size_t i = 0; i < f.wheel.size(); ++i)
                 line << " "
@@ -365,6 +396,11 @@ class RealFlickTest : public ::testing::Test {
                  << " ticks";
         else
             line << (!f.evaluated ? "; no run, no evaluation" : f.untimed ? "; no run: untimed" : "; no run");
+        if (f.clickUs != c.sentUs && !c.sentUs.empty()) {
+            line << "; stamped late, so modelled at +0";
+            for (std::size_t i = 1; i < f.clickUs.size(); ++i)
+                line << " +" << milliseconds(f.clickUs[i] - f.clickUs[0]);
+        }
         if (f.model) line << "; model " << f.model->velocity << ", " << f.model->notches << " notches";
         std::printf("%s\n", line.str().c_str());
         std::fflush(stdout);

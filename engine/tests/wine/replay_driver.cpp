@@ -33,7 +33,7 @@ const DeviceProfile kWineMouse = wineMouseProfile();
 class LogObserver final : public EngineObserver {
   public:
     void onMouseReport(const MouseReport& r, std::string_view name, std::int64_t nowUs, std::int64_t waitedUs,
-                       const ReportTime& time) override {
+                       std::uint32_t messageTimeMs, const ReportTime& time) override {
         if (waitedUs > replayLog->traceLongestWaitUs.load()) replayLog->traceLongestWaitUs.store(waitedUs);
         const std::int64_t lateUs = time.readUs - time.happenedUs;
         if (r.buttonFlags == kWheelFlag && lateUs > replayLog->traceLongestLateUs.load())
@@ -44,6 +44,7 @@ class LogObserver final : public EngineObserver {
                   waitedUs,
                   time.happenedUs,
                   time.known ? 1u : 0u,
+                  messageTimeMs,
                   r.buttonFlags,
                   r.wheelDelta,
                   r.dx,

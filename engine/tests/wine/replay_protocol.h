@@ -51,10 +51,11 @@ struct TraceEntry {
 // the last hold.
 struct ReplayLog {
     struct Report {
-        std::int64_t atUs;        // when the engine window read it
-        std::int64_t waitedUs;    // how long it had waited in the queue by then, from its message's time
-        std::int64_t happenedUs;  // when the engine took it to have happened
-        std::uint32_t timeKnown;  // 0: the engine could not tell when it happened
+        std::int64_t atUs;            // when the engine window read it
+        std::int64_t waitedUs;        // how long it had waited in the queue by then, from its message's time
+        std::int64_t happenedUs;      // when the engine took it to have happened
+        std::uint32_t timeKnown;      // 0: the engine could not tell when it happened
+        std::uint32_t messageTimeMs;  // its message's time
         std::uint16_t buttonFlags;
         std::int16_t wheelDelta;
         std::int32_t dx;
