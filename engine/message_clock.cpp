@@ -71,10 +71,10 @@ ReportTime MessageClock::timeOf(std::uint32_t messageTimeMs, std::int64_t readUs
     if (readingsFine || messagesShowAFineClock()) {
         // On a fine clock a report happened within its message's step; the messages' own times may stand on
         // a grid of their own (the time the system took from its input device), so the step's place comes
-        // from the reports read at once. Every report counts at the middle of its message's step, as the
-        // reports read at once lay after theirs, or at its read where that came sooner: one rule for the
-        // reports read at once and those read late, so that a burst's first report, read later than the
-        // rest while the engine woke, times the burst as well as the others do.
+        // from the reports read at once: the least time any report came after the start of its message's
+        // step. Every report counts at that time after its own step's start, which is never after its read:
+        // one rule for the reports read at once and those read late, so that a burst's reports are timed
+        // alike, whichever of them the engine read at once.
         // Where no report was read at once lately, the tick count's own steps bound a report, give or take
         // one. Where the messages show a clock of milliseconds, its step is one, and where the tick count
         // does not step finely too it may be some other clock (under Wine the messages carry the input
@@ -87,7 +87,7 @@ ReportTime MessageClock::timeOf(std::uint32_t messageTimeMs, std::int64_t readUs
         const std::int64_t slack = messagesFine && !readingsFine ? kOtherClockSlackUs : 0;
         const std::int64_t stepBegan = std::min(
             tick * 1000 + lowestLag, stepStartUs(messageTimeMs) + std::max(step, readingsStep) + slack);
-        return {readUs, std::min(readUs, stepBegan + step / 2), true};
+        return {readUs, std::min(readUs, stepBegan), true};
     }
     // On a coarse one only a read within the report's own step (give or take the slack) says when it
     // happened; after that, it is known only to lie somewhere in its message's step.
