@@ -19,6 +19,8 @@
 ; and the earlier version runs again. An upgrade into another folder removes the earlier folder. The
 ; uninstaller removes the Run value, the Start-menu folder and the uninstall entry only while they are its
 ; folder's; it keeps a folder that still holds other files (the log says so).
+; The quiet command runs the uninstaller where it is (_?=): it starts a copy of itself from the temporary
+; folder, waits for it and ends with its exit code.
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kiv"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
@@ -404,6 +406,9 @@ Function RemoveEarlierFolder
         RMDir "$Previous"
     ${EndIf}
     ${If} $Kept != ""
+        ; The uninstaller left there is this version's, which leaves the new installation alone (an earlier
+        ; version's would remove its Run value, entry and shortcuts).
+        WriteUninstaller "$Previous\uninstall.exe"
         !insertmacro KivLog "Kiv ${VERSION}: the earlier folder $Previous was kept: $Kept could not be removed"
     ${ElseIf} ${FileExists} "$Previous\*.*"
         !insertmacro KivLog "Kiv ${VERSION}: the earlier folder $Previous holds files Kiv did not install; they were kept"
