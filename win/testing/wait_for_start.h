@@ -24,7 +24,8 @@ template <typename Ready>
 ::testing::AssertionResult waitForStart(ChildProcess& process, const std::string& what, Ready ready,
                                         std::chrono::milliseconds limit = kStartLimit) {
     if (!process)
-        return ::testing::AssertionFailure() << what << " could not be started (error " << GetLastError() << ")";
+        return ::testing::AssertionFailure()
+               << what << " could not be started (error " << GetLastError() << ")";
     const auto started = std::chrono::steady_clock::now();
     bool ended = false;
     const bool up = waitUntil(
@@ -40,10 +41,10 @@ template <typename Ready>
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     if (ended)
         return ::testing::AssertionFailure() << what << " (pid " << process.pid() << ") ended with exit code "
-                                             << process.waitExit(0ms).value_or(0) << " after " << waited.count()
-                                             << " ms, before it was ready";
-    return ::testing::AssertionFailure() << what << " (pid " << process.pid() << ") runs but was not ready after "
-                                         << waited.count() << " ms";
+                                             << process.waitExit(0ms).value_or(0) << " after "
+                                             << waited.count() << " ms, before it was ready";
+    return ::testing::AssertionFailure() << what << " (pid " << process.pid()
+                                         << ") runs but was not ready after " << waited.count() << " ms";
 }
 
 }  // namespace kiv::win::testing
