@@ -293,7 +293,9 @@ TEST_F(ReplayTest, ShortRecordsAndOverlongNamesAreSkipped) {
     ASSERT_TRUE(waitUntil([&] { return log().runsEnded.load() >= 1; }, 20s));
     EXPECT_EQ(log().evaluations.load(), 1u);
     EXPECT_EQ(log().evaluation[0].notches, 3);
-    EXPECT_EQ(log().evaluation[0].elapsedUs, log().report[5].atUs - log().report[3].atUs)
+    // The burst spans the times the engine took its reports to have happened, which on a fine clock lie at
+    // the middle of their message's step, not at their reads.
+    EXPECT_EQ(log().evaluation[0].elapsedUs, log().report[5].happenedUs - log().report[3].happenedUs)
         << "the last flick only";
     // The wheel reports that reached the engine (Wine's own mouse may report a window appearing under the
     // pointer, as motion).
