@@ -9,15 +9,32 @@
 ;   installer:   /NOSTART   silent mode: do not start the suite at the end
 ;   uninstaller: /PURGE     also remove the settings (HKCU\Software\ORVAPC\Glidekit)
 ; Exit codes: 0 done (also: nothing to uninstall); 1 cancelled by the user; 2 stopped by an error NSIS
-; reports itself; 3 a program of the suite did not end; 4 a file could not be written. The uninstaller keeps
-; a folder that still holds files (the log says so).
+; reports itself; 3 a program of the suite did not end; 4 a file could not be written; 5 another setup or
+; uninstall of Kiv still ran after 60 s; 6 the chosen folder and its subfolder Kiv both hold other files.
 ; Each run appends its outcome to %TEMP%\Kiv-setup.log.
+;
+; What is Kiv's own: the files of the product list, uninstall.exe and the setup's two work folders in the
+; installation folder, nothing else. A folder that holds other files gets a folder Kiv of its own. An upgrade
+; writes the new files beside the old ones and swaps them in; when one cannot be swapped, every file goes back
+; and the earlier version runs again. An upgrade into another folder removes the earlier folder. The
+; uninstaller removes the Run value, the Start-menu folder and the uninstall entry only while they are its
+; folder's; it keeps a folder that still holds other files (the log says so).
+; The quiet command runs the uninstaller where it is (_?=): it starts a copy of itself from the temporary
+; folder, waits for it and ends with its exit code.
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kiv"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define SETTINGS_KEY "Software\ORVAPC\Glidekit"
 !define SYNCHRONIZE 0x00100000
 !define WAIT_OBJECT_0 0
+!define WAIT_TIMEOUT 258
+!define ERROR_ALREADY_EXISTS 183
+; One setup or uninstall at a time: the second waits for the first, up to 60 s.
+!define SETUP_MUTEX "Local\Kiv.Setup"
+; The setup's work folders in the installation folder: the new files before they are swapped in, and the
+; earlier files until the swap is done.
+!define NEW_FILES "~kiv-new"
+!define OLD_FILES "~kiv-old"
 
 !define COPYRIGHT "Copyright (c) 2026 the Kiv authors"
 
@@ -86,8 +103,14 @@ LangString GuideFile ${LANG_ENGLISH} "user-guide.html"
 LangString GuideFile ${LANG_JAPANESE} "user-guide.ja.html"
 LangString DidNotEnd ${LANG_ENGLISH} "$R9 did not end within 5 seconds. Nothing was changed. Close $R9 (or sign out and in again) and run this again."
 LangString DidNotEnd ${LANG_JAPANESE} "$R9 が 5 秒以内に終了しませんでした。何も変更していません。$R9 を終了させて (またはサインインし直して) から、もう一度実行してください。"
-LangString NotWritten ${LANG_ENGLISH} "$R9 could not be written. The files written so far stay; run the setup again."
-LangString NotWritten ${LANG_JAPANESE} "$R9 を書き込めませんでした。ここまでに書き込んだファイルは残っています。もう一度セットアップを実行してください。"
+LangString NotWritten ${LANG_ENGLISH} "$R9 could not be written; another program may hold it open. Nothing was changed: what was installed before stays as it was. Close that program, then run the setup again."
+LangString NotWritten ${LANG_JAPANESE} "$R9 を書き込めませんでした。ほかのプログラムがこのファイルを開いている可能性があります。何も変更していません。以前にインストールされていたものはそのまま残ります。そのプログラムを閉じてから、もう一度セットアップを実行してください。"
+LangString SetupBusy ${LANG_ENGLISH} "Another setup or uninstall of Kiv is still running. Nothing was changed. Let it finish, then run this again."
+LangString SetupBusy ${LANG_JAPANESE} "Kiv の別のセットアップまたはアンインストールがまだ実行中です。何も変更していません。それが終わってから、もう一度実行してください。"
+LangString FolderTaken ${LANG_ENGLISH} "$R9 and $INSTDIR hold files of other programs. Kiv installs only into a folder of its own: choose an empty folder and run the setup again. Nothing was changed."
+LangString FolderTaken ${LANG_JAPANESE} "$R9 と $INSTDIR にはほかのプログラムのファイルがあります。Kiv は専用のフォルダーにだけインストールします。空のフォルダーを選んで、もう一度セットアップを実行してください。何も変更していません。"
+LangString InstalledElsewhere ${LANG_ENGLISH} "Kiv is installed in $R9, not in $INSTDIR. That installation, its shortcuts and its entries were left as they are."
+LangString InstalledElsewhere ${LANG_JAPANESE} "Kiv は $INSTDIR ではなく $R9 にインストールされています。そのインストール、ショートカット、登録はそのままにしました。"
 LangString NotInstalled ${LANG_ENGLISH} "Kiv is not installed in $INSTDIR, and no trace of it was found: there is nothing to remove."
 LangString NotInstalled ${LANG_JAPANESE} "$INSTDIR に Kiv はインストールされておらず、その痕跡も見つかりません。削除するものはありません。"
 LangString FolderGone ${LANG_ENGLISH} "The folder $INSTDIR had already been removed. Kiv's shortcuts, start-up entry and uninstall entry have now been removed too."
@@ -98,6 +121,8 @@ LangString RemoveSettingsText ${LANG_ENGLISH} "Also removes the settings of high
 LangString RemoveSettingsText ${LANG_JAPANESE} "高速スクロールの設定と、高速スクロールを使わないプログラムの一覧 (HKCU\${SETTINGS_KEY}) も削除します。チェックしなければ、あとで再インストールしたときのために残ります。"
 ; The details list in the installer's language (the log stays English, for whoever reads it).
 LangString ProgramEnded ${LANG_ENGLISH} "$R9 ended"
+LangString WaitingForSetup ${LANG_ENGLISH} "Waiting for another setup of Kiv"
+LangString WaitingForSetup ${LANG_JAPANESE} "Kiv の別のセットアップが終わるのを待っています"
 LangString ProgramEnded ${LANG_JAPANESE} "$R9 を終了しました"
 LangString InstalledIn ${LANG_ENGLISH} "Kiv ${VERSION}: installed in $INSTDIR"
 LangString InstalledIn ${LANG_JAPANESE} "Kiv ${VERSION}: $INSTDIR にインストールしました"
@@ -111,6 +136,11 @@ LangString SettingsRemoved ${LANG_ENGLISH} "Kiv ${VERSION}: settings removed"
 LangString SettingsRemoved ${LANG_JAPANESE} "Kiv ${VERSION}: 設定を削除しました"
 
 Var Log
+Var LogSize
+; Whether this run ended programs of the suite (they are started again when it stops before the end).
+Var Ended
+; The folder of the installation found at the start (the uninstall entry's), empty when there is none.
+Var Previous
 
 ; A line in %TEMP%\Kiv-setup.log (UTF-16 with its byte order mark) and in the details.
 !macro KivLog TEXT
@@ -122,8 +152,8 @@ Var Log
     DetailPrint "${TOLD}"
     FileOpen $Log "$TEMP\Kiv-setup.log" a
     ${If} $Log != ""
-        FileSeek $Log 0 END $0
-        ${If} $0 = 0
+        FileSeek $Log 0 END $LogSize
+        ${If} $LogSize = 0
             FileWriteWord $Log 0xFEFF
         ${EndIf}
         FileWriteUTF16LE $Log "${TEXT}$\r$\n"
@@ -166,16 +196,45 @@ Function ${UN}EndProgram
         ${EndIf}
         ${If} $3 <> ${WAIT_OBJECT_0}
             !insertmacro KivLog "Kiv ${VERSION}: $R9 did not end within 5 s; nothing was changed"
-            ; The programs ended so far come back, as at logon; each one's own rule keeps it single.
-            ${If} ${FileExists} "$INSTDIR\KivStart.exe"
-                SetOutPath "$INSTDIR"
-                Exec '"$INSTDIR\KivStart.exe"'
-            ${EndIf}
+            Call ${UN}StartAgain
             MessageBox MB_OK|MB_ICONSTOP "$(DidNotEnd)" /SD IDOK
             SetErrorLevel 3
             Quit
         ${EndIf}
         DetailPrint "$(ProgramEnded)"
+        StrCpy $Ended 1
+    ${EndIf}
+FunctionEnd
+
+; The programs ended so far come back from the installation, as at logon (from the earlier folder when
+; the setup was to move it); each one's own rule keeps it single.
+Function ${UN}StartAgain
+    ${If} $Ended = 1
+        ${If} ${FileExists} "$INSTDIR\KivStart.exe"
+            SetOutPath "$INSTDIR"
+            Exec '"$INSTDIR\KivStart.exe"'
+        ${ElseIf} $Previous != ""
+        ${AndIf} ${FileExists} "$Previous\KivStart.exe"
+            SetOutPath "$Previous"
+            Exec '"$Previous\KivStart.exe"'
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+; One setup or uninstall at a time: the named mutex, owned while this one runs (the system lets it go when
+; the process ends); a second one waits up to 60 s for it, then stops with exit code 5.
+Function ${UN}TakeTurn
+    System::Call 'kernel32::CreateMutexW(p 0, i 1, w "${SETUP_MUTEX}") p .r0 ?e'
+    Pop $1
+    ${If} $1 = ${ERROR_ALREADY_EXISTS}
+        DetailPrint "$(WaitingForSetup)"
+        System::Call 'kernel32::WaitForSingleObject(p r0, i 60000) i .r1'
+        ${If} $1 = ${WAIT_TIMEOUT}
+            !insertmacro KivLog "Kiv ${VERSION}: another setup or uninstall of Kiv still ran after 60 s; nothing was changed"
+            MessageBox MB_OK|MB_ICONSTOP "$(SetupBusy)" /SD IDOK
+            SetErrorLevel 5
+            Quit
+        ${EndIf}
     ${EndIf}
 FunctionEnd
 !macroend
@@ -194,32 +253,97 @@ FunctionEnd
     !insertmacro KivEndProgram "${UN}" "KivExclude" "" "KivExclude"
 !macroend
 
-; One file of the product: written on install, removed on uninstall.
+; One file of the product, in the step KIV_FILE_STEP of the setup or the uninstaller:
+;   new      written into the folder of new files (SetOverwrite try: a failure sets the error flag, where
+;            NSIS would ask Retry or Cancel)
+;   swap     the earlier copy into the folder of old files, the new one into its place
+;   restore  the swap undone
+;   size     its size added to $Size
+;   earlier  removed from the earlier installation's folder $Previous; $Kept set when it stays
+;   remove   removed by the uninstaller
 !macro KivFile NAME
-    !ifdef KIV_INSTALLING
+    !insertmacro KivFile_${KIV_FILE_STEP} "${NAME}"
+!macroend
+
+!macro KivFile_new NAME
+    ClearErrors
+    File "${STAGE}/${NAME}"
+    ${If} ${Errors}
+        StrCpy $R9 "$INSTDIR\${NAME}"
+        Call NotWritten
+    ${EndIf}
+!macroend
+
+!macro KivFile_swap NAME
+    ${If} ${FileExists} "$INSTDIR\${NAME}"
+        ; A read-only copy is still Kiv's own.
+        SetFileAttributes "$INSTDIR\${NAME}" NORMAL
         ClearErrors
-        File "${STAGE}/${NAME}"
+        Rename "$INSTDIR\${NAME}" "$INSTDIR\${OLD_FILES}\${NAME}"
         ${If} ${Errors}
             StrCpy $R9 "$INSTDIR\${NAME}"
-            !insertmacro KivLog "Kiv ${VERSION}: $R9 could not be written"
-            MessageBox MB_OK|MB_ICONSTOP "$(NotWritten)" /SD IDOK
-            SetErrorLevel 4
-            Quit
+            Call NotWritten
         ${EndIf}
-    !else
+    ${EndIf}
+    ClearErrors
+    Rename "$INSTDIR\${NEW_FILES}\${NAME}" "$INSTDIR\${NAME}"
+    ${If} ${Errors}
+        StrCpy $R9 "$INSTDIR\${NAME}"
+        Call NotWritten
+    ${EndIf}
+!macroend
+
+!macro KivFile_restore NAME
+    ${IfNot} ${FileExists} "$INSTDIR\${NEW_FILES}\${NAME}"
         Delete "$INSTDIR\${NAME}"
-    !endif
+    ${EndIf}
+    ${If} ${FileExists} "$INSTDIR\${OLD_FILES}\${NAME}"
+        Rename "$INSTDIR\${OLD_FILES}\${NAME}" "$INSTDIR\${NAME}"
+    ${EndIf}
+!macroend
+
+!macro KivFile_size NAME
+    FileOpen $R8 "$INSTDIR\${NAME}" r
+    ${If} $R8 != ""
+        FileSeek $R8 0 END $R7
+        FileClose $R8
+        IntOp $Size $Size + $R7
+    ${EndIf}
+!macroend
+
+!macro KivFile_earlier NAME
+    SetFileAttributes "$Previous\${NAME}" NORMAL
+    Delete "$Previous\${NAME}"
+    ${If} ${FileExists} "$Previous\${NAME}"
+        StrCpy $Kept "$Previous\${NAME}"
+    ${EndIf}
+!macroend
+
+!macro KivFile_remove NAME
+    SetFileAttributes "$INSTDIR\${NAME}" NORMAL
+    Delete "$INSTDIR\${NAME}"
 !macroend
 
 Var NoStart
+; Whether the swap of the files has begun (a failure from then on puts the earlier files back).
+Var Swapping
+; Whether this run made the installation folder (a failure removes it again).
+Var MadeFolder
+Var Size
+Var Kept
 
 Function .onInit
+    Call TakeTurn
     ${GetParameters} $0
     ClearErrors
     ${GetOptions} $0 "/NOSTART" $1
     ${IfNot} ${Errors}
         StrCpy $NoStart 1
     ${EndIf}
+    ReadRegStr $Previous HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    StrCpy $Ended 0
+    StrCpy $Swapping 0
+    StrCpy $MadeFolder 0
 FunctionEnd
 
 Function StartSuite
@@ -227,24 +351,142 @@ Function StartSuite
     Exec '"$INSTDIR\KivStart.exe"'
 FunctionEnd
 
+; $0: 1 when $INSTDIR is Kiv's own (the installation found at the start, or a folder that is empty or not
+; there yet), 0 when it holds other files.
+Function IsOwnFolder
+    StrCpy $0 1
+    ${If} $INSTDIR != $Previous
+        ${DirState} "$INSTDIR" $1
+        ${If} $1 = 1
+            StrCpy $0 0
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+; A folder that holds other files gets a folder Kiv of its own; when that one holds other files too, the
+; setup stops before it changes anything.
+Function TakeFolder
+    Call IsOwnFolder
+    ${If} $0 = 0
+        StrCpy $R9 "$INSTDIR"
+        StrCpy $INSTDIR "$INSTDIR\Kiv"
+        Call IsOwnFolder
+        ${If} $0 = 0
+            !insertmacro KivLog "Kiv ${VERSION}: $R9 and $INSTDIR hold other files; nothing was changed"
+            MessageBox MB_OK|MB_ICONSTOP "$(FolderTaken)" /SD IDOK
+            SetErrorLevel 6
+            Quit
+        ${EndIf}
+        !insertmacro KivLog "Kiv ${VERSION}: $R9 holds other files; Kiv goes into $INSTDIR"
+    ${EndIf}
+FunctionEnd
+
+; The swap undone: each earlier file back in its place, the new ones gone.
+Function RestoreEarlierFiles
+    !define KIV_FILE_STEP restore
+    !include "${FILES}"
+    !insertmacro KivFile "uninstall.exe"
+    !undef KIV_FILE_STEP
+FunctionEnd
+
+; $R9 could not be written: everything goes back as it was, the programs ended come back, exit code 4.
+Function NotWritten
+    !insertmacro KivLog "Kiv ${VERSION}: $R9 could not be written; nothing was changed"
+    ${If} $Swapping = 1
+        Call RestoreEarlierFiles
+    ${EndIf}
+    Call RemoveWorkFolders
+    Call StartAgain
+    MessageBox MB_OK|MB_ICONSTOP "$(NotWritten)" /SD IDOK
+    SetErrorLevel 4
+    Quit
+FunctionEnd
+
+Function RemoveWorkFolders
+    SetOutPath "$TEMP"
+    RMDir /r "$INSTDIR\${NEW_FILES}"
+    RMDir /r "$INSTDIR\${OLD_FILES}"
+    ${If} $MadeFolder = 1
+        RMDir "$INSTDIR"
+    ${EndIf}
+FunctionEnd
+
+; NSIS stopped the setup itself (exit code 2): the same way back.
+Function .onInstFailed
+    ${If} $Swapping = 1
+        Call RestoreEarlierFiles
+    ${EndIf}
+    Call RemoveWorkFolders
+    Call StartAgain
+    !insertmacro KivLog "Kiv ${VERSION}: stopped by an error; nothing was changed"
+FunctionEnd
+
+; After an upgrade into another folder: the earlier folder's files go, and the folder with them unless it
+; holds other files. While one of its files cannot be removed, its uninstaller stays beside it.
+Function RemoveEarlierFolder
+    StrCpy $Kept ""
+    !define KIV_FILE_STEP earlier
+    !include "${FILES}"
+    !undef KIV_FILE_STEP
+    ${If} $Kept == ""
+        !insertmacro KivFile_earlier "uninstall.exe"
+        RMDir /r "$Previous\${NEW_FILES}"
+        RMDir /r "$Previous\${OLD_FILES}"
+        RMDir "$Previous"
+    ${EndIf}
+    ${If} $Kept != ""
+        ; The uninstaller left there is this version's, which leaves the new installation alone (an earlier
+        ; version's would remove its Run value, entry and shortcuts).
+        WriteUninstaller "$Previous\uninstall.exe"
+        !insertmacro KivLog "Kiv ${VERSION}: the earlier folder $Previous was kept: $Kept could not be removed"
+    ${ElseIf} ${FileExists} "$Previous\*.*"
+        !insertmacro KivLog "Kiv ${VERSION}: the earlier folder $Previous holds files Kiv did not install; they were kept"
+    ${Else}
+        !insertmacro KivLog "Kiv ${VERSION}: the earlier folder $Previous was removed"
+    ${EndIf}
+FunctionEnd
+
 Section "-Kiv"
+    Call TakeFolder
     ; Nothing is written before every program of the suite has ended.
     !insertmacro KivEndSuite ""
-    SetOutPath "$INSTDIR"
-    SetOverwrite on
-    AllowSkipFiles off
-    !define KIV_INSTALLING
-    !include "${FILES}"
-    !undef KIV_INSTALLING
+    ${IfNot} ${FileExists} "$INSTDIR\*.*"
+        StrCpy $MadeFolder 1
+    ${EndIf}
+    ; What a run that was cut off left.
+    RMDir /r "$INSTDIR\${NEW_FILES}"
+    RMDir /r "$INSTDIR\${OLD_FILES}"
     ClearErrors
-    WriteUninstaller "$INSTDIR\uninstall.exe"
+    CreateDirectory "$INSTDIR\${NEW_FILES}"
+    CreateDirectory "$INSTDIR\${OLD_FILES}"
+    ${If} ${Errors}
+        StrCpy $R9 "$INSTDIR\${NEW_FILES}"
+        Call NotWritten
+    ${EndIf}
+
+    ; The new files beside the installed ones: a failure here has changed nothing.
+    SetOutPath "$INSTDIR\${NEW_FILES}"
+    SetOverwrite try
+    !define KIV_FILE_STEP new
+    !include "${FILES}"
+    !undef KIV_FILE_STEP
+    ClearErrors
+    WriteUninstaller "$INSTDIR\${NEW_FILES}\uninstall.exe"
     ${If} ${Errors}
         StrCpy $R9 "$INSTDIR\uninstall.exe"
-        !insertmacro KivLog "Kiv ${VERSION}: $R9 could not be written"
-        MessageBox MB_OK|MB_ICONSTOP "$(NotWritten)" /SD IDOK
-        SetErrorLevel 4
-        Quit
+        Call NotWritten
     ${EndIf}
+
+    ; Then each into its place, the earlier copy kept until every one is there.
+    StrCpy $Swapping 1
+    !define KIV_FILE_STEP swap
+    !include "${FILES}"
+    !insertmacro KivFile "uninstall.exe"
+    !undef KIV_FILE_STEP
+    StrCpy $Swapping 0
+    StrCpy $MadeFolder 0
+    Call RemoveWorkFolders
+    SetOutPath "$INSTDIR"
 
     CreateDirectory "$SMPROGRAMS\Kiv"
     CreateShortcut "$SMPROGRAMS\Kiv\$(StartSuite).lnk" "$INSTDIR\KivStart.exe" "" "$INSTDIR\KivPanel.exe" 0
@@ -261,13 +503,27 @@ Section "-Kiv"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\KivPanel.exe",0'
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    ; With _?= the uninstaller runs where it is, and waits for the copy of itself that removes the folder:
+    ; its exit code reaches the caller.
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
-    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
-    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
+    ; The product's files only, in kilobytes rounded up: the folder may hold other things.
+    StrCpy $Size 0
+    !define KIV_FILE_STEP size
+    !include "${FILES}"
+    !insertmacro KivFile "uninstall.exe"
+    !undef KIV_FILE_STEP
+    IntOp $Size $Size + 1023
+    IntOp $Size $Size / 1024
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$Size"
 
     !insertmacro KivLogTold "Kiv ${VERSION}: installed in $INSTDIR" "$(InstalledIn)"
+    ${If} $Previous != ""
+    ${AndIf} $Previous != $INSTDIR
+    ${AndIf} ${FileExists} "$Previous\*.*"
+        Call RemoveEarlierFolder
+    ${EndIf}
     ${If} ${Silent}
     ${AndIf} $NoStart != 1
         Call StartSuite
@@ -277,21 +533,39 @@ SectionEnd
 ; The uninstaller.
 
 Var FolderGone
+; The folder the uninstall entry names, and whether the entries and shortcuts are this folder's (the entry
+; names it, or names none).
+Var Registered
+Var Owned
 
 Section "-un.Kiv" UnFiles
-    !insertmacro KivEndSuite "un."
+    ${If} $Owned = 1
+        !insertmacro KivEndSuite "un."
+    ${EndIf}
+    !define KIV_FILE_STEP remove
     !include "${FILES}"
-    Delete "$INSTDIR\uninstall.exe"
+    !insertmacro KivFile "uninstall.exe"
+    !undef KIV_FILE_STEP
+    RMDir /r "$INSTDIR\${NEW_FILES}"
+    RMDir /r "$INSTDIR\${OLD_FILES}"
     RMDir "$INSTDIR"
     ; The parents that the install made, when nothing else uses them.
     RMDir "$LOCALAPPDATA\Programs"
     ${If} ${FileExists} "$INSTDIR\*.*"
         !insertmacro KivLogTold "Kiv ${VERSION}: $INSTDIR holds files Kiv did not install; the folder was kept" "$(FolderKept)"
     ${EndIf}
-    RMDir /r "$SMPROGRAMS\Kiv"
-    DeleteRegValue HKCU "${RUN_KEY}" "Kiv"
-    DeleteRegKey HKCU "${UNINSTALL_KEY}"
-    DeleteRegKey /ifempty HKCU "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+    ; Another folder's installation (an upgrade moved it) keeps its Run value, entry and shortcuts.
+    ReadRegStr $0 HKCU "${RUN_KEY}" "Kiv"
+    ${If} $0 == '"$INSTDIR\KivStart.exe"'
+        DeleteRegValue HKCU "${RUN_KEY}" "Kiv"
+    ${EndIf}
+    ${If} $Owned = 1
+        RMDir /r "$SMPROGRAMS\Kiv"
+        DeleteRegKey HKCU "${UNINSTALL_KEY}"
+        DeleteRegKey /ifempty HKCU "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+    ${Else}
+        !insertmacro KivLog "Kiv ${VERSION}: the installation in $Registered was left as it is"
+    ${EndIf}
     ${If} $FolderGone = 1
         !insertmacro KivLogTold "Kiv ${VERSION}: $INSTDIR was already gone; the entries were removed" "$(EntriesRemoved)"
         MessageBox MB_OK|MB_ICONINFORMATION "$(FolderGone)" /SD IDOK
@@ -306,21 +580,82 @@ Section /o "un.$(RemoveSettings)" UnSettings
     !insertmacro KivLogTold "Kiv ${VERSION}: settings removed" "$(SettingsRemoved)"
 SectionEnd
 
+; Run where it is (the quiet command's _?= names its own folder), the uninstaller could not remove itself:
+; it runs a copy of itself from the temporary folder, waits for it and ends with its exit code.
+Function un.RunCopy
+    GetTempFileName $R0
+    Delete "$R0"
+    ClearErrors
+    CreateDirectory "$R0"
+    CopyFiles /SILENT "$EXEPATH" "$R0\uninstall.exe"
+    ${If} ${Errors}
+        StrCpy $R9 "$R0\uninstall.exe"
+        !insertmacro KivLog "Kiv ${VERSION}: $R9 could not be written; nothing was changed"
+        MessageBox MB_OK|MB_ICONSTOP "$(NotWritten)" /SD IDOK
+        SetErrorLevel 4
+        Quit
+    ${EndIf}
+    ; NSIS ends the parameters before _?=; the copy gets them and the folder.
+    ${un.GetParameters} $R1
+    ClearErrors
+    ExecWait '"$R0\uninstall.exe" $R1 _?=$INSTDIR' $R2
+    ${If} ${Errors}
+        StrCpy $R2 2
+    ${EndIf}
+    ${If} $R2 = 0
+    ${AndIf} ${FileExists} "$INSTDIR\uninstall.exe"
+        ; This program's own file cannot go while it runs: the copy removes it, and the folder, once this
+        ; program has ended. The copy stays in the temporary folder.
+        System::Call 'kernel32::GetCurrentProcessId() i .r3'
+        Exec '"$R0\uninstall.exe" /SWEEP=$3 _?=$INSTDIR'
+    ${Else}
+        Delete "$R0\uninstall.exe"
+        RMDir "$R0"
+    ${EndIf}
+    SetErrorLevel $R2
+    Quit
+FunctionEnd
+
 Function un.onInit
-    ; Run from elsewhere than the installation (a copy, or the folder deleted by hand): the uninstall
-    ; entry says where Kiv was installed.
-    ${IfNot} ${FileExists} "$INSTDIR\KivStart.exe"
-        ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
-        ${If} $0 != ""
-            StrCpy $INSTDIR $0
+    ; The copy that removes the quiet command's uninstaller once it has ended.
+    ${un.GetParameters} $0
+    ClearErrors
+    ${un.GetOptions} $0 "/SWEEP=" $1
+    ${IfNot} ${Errors}
+        System::Call 'kernel32::OpenProcess(i ${SYNCHRONIZE}, i 0, i r1) p .r2'
+        ${If} $2 != 0
+            System::Call 'kernel32::WaitForSingleObject(p r2, i 30000) i'
+            System::Call 'kernel32::CloseHandle(p r2) i'
         ${EndIf}
+        Delete "$INSTDIR\uninstall.exe"
+        RMDir "$INSTDIR"
+        RMDir "$LOCALAPPDATA\Programs"
+        Quit
+    ${EndIf}
+    ${If} $EXEDIR == $INSTDIR
+        Call un.RunCopy
+    ${EndIf}
+    Call un.TakeTurn
+    StrCpy $Ended 0
+    ReadRegStr $Registered HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    StrCpy $Owned 0
+    ${If} $Registered == ""
+    ${OrIf} $Registered == $INSTDIR
+        StrCpy $Owned 1
     ${EndIf}
     StrCpy $FolderGone 0
-    ${IfNot} ${FileExists} "$INSTDIR\KivStart.exe"
+    ${IfNot} ${FileExists} "$INSTDIR\*.*"
         StrCpy $FolderGone 1
-        ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
         ReadRegStr $1 HKCU "${RUN_KEY}" "Kiv"
-        ${If} $0 == ""
+        ${If} $Owned = 0
+        ${AndIf} $1 != '"$INSTDIR\KivStart.exe"'
+            StrCpy $R9 $Registered
+            !insertmacro KivLog "Kiv ${VERSION}: not installed in $INSTDIR but in $Registered; nothing to remove"
+            MessageBox MB_OK|MB_ICONINFORMATION "$(InstalledElsewhere)" /SD IDOK
+            SetErrorLevel 0
+            Quit
+        ${EndIf}
+        ${If} $Registered == ""
         ${AndIf} $1 == ""
         ${AndIfNot} ${FileExists} "$SMPROGRAMS\Kiv\*.*"
             !insertmacro KivLog "Kiv ${VERSION}: not installed in $INSTDIR; nothing to remove"

@@ -1,9 +1,12 @@
 // The installed suite from the installation to the removal, in one private Wine prefix, in order: a silent
 // install that starts the suite; a logon (wineboot) that starts it through the Run value; settings moved
 // through the whole suite, from the panel's slider to a flick's scroll in Notepad; an upgrade while it runs;
-// a program that refuses to end, which stops an upgrade before any file changes; the uninstall, which leaves
-// the prefix as it was but for the settings, and removes those with /PURGE; an uninstaller run twice and one
-// run after the folder was deleted by hand.
+// an upgrade that meets a file held open, and one that meets a program that refuses to end, which leave the
+// installed version whole and running; an upgrade into another folder, which removes the earlier one, and
+// the earlier folder's uninstaller, which leaves the new installation alone; the quiet uninstall command with
+// its exit code; the uninstall, which leaves the prefix as it was but for the settings; an install into a
+// folder of another program's files and an uninstall with /PURGE; an uninstaller run twice and one run after
+// the folder was deleted by hand; two setups at once.
 //
 // tools/install-test builds the two installers (the x86_64 build's product, two versions) and runs this
 // program with their paths in KIV_SETUP_OLD and KIV_SETUP_NEW and their versions in KIV_VERSION_OLD and
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "installed_suite.h"
 #include "win/testing/screenshot.h"
@@ -164,15 +168,12 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
         {L"DisplayIcon", L"\"" + folder + L"\\KivPanel.exe\",0"},
         {L"InstallLocation", folder},
         {L"UninstallString", L"\"" + folder + L"\\uninstall.exe\""},
-        {L"QuietUninstallString", L"\"" + folder + L"\\uninstall.exe\" /S"},
+        {L"QuietUninstallString", L"\"" + folder + L"\\uninstall.exe\" /S _?=" + folder},
     };
     for (const auto& [name, value] : entry) EXPECT_EQ(readString(kUninstallKey, name), value) << narrow(name);
     EXPECT_EQ(readDword(kUninstallKey, L"NoModify"), 1u);
     EXPECT_EQ(readDword(kUninstallKey, L"NoRepair"), 1u);
-    const auto size = readDword(kUninstallKey, L"EstimatedSize");
-    ASSERT_TRUE(size.has_value());
-    EXPECT_GT(*size, 500u) << "kilobytes";
-    EXPECT_LT(*size, 20000u) << "kilobytes";
+    EXPECT_EQ(readDword(kUninstallKey, L"EstimatedSize"), kilobytesOf(folder));
     const Shortcuts shortcuts = shortcutsOfThisUser();
     EXPECT_EQ(filesIn(startMenuFolder()), shortcuts.names);
     // The guide opens as a page in the user's browser, its pictures beside it.
@@ -233,10 +234,12 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
     //    high-speed scrolling open: every program ends (the icon goes with the panel; the list keeps nothing
     //    unsaved, it writes each change at once) and the suite starts again once, the entry has the new
     //    version, the settings stay as they were.
+    //    A file of the installation made read-only is still the suite's own, and is replaced.
     ChildProcess editor = ChildProcess::start(narrow(folder + L"\\KivExclude.exe"), "");
     ASSERT_TRUE(editor);
     ASSERT_TRUE(waitUntil([] { return FindWindowW(L"KivExclude", nullptr) != nullptr; }))
         << "KivExclude showed no window";
+    ASSERT_TRUE(SetFileAttributesW((folder + L"\\KivTilt.exe").c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_EQ(runToEnd(setupNew(), "/S", 120s), 0u) << narrow(setupLog());
     EXPECT_EQ(editor.waitExit(1s), 0u) << "KivExclude still runs after the upgrade";
     const auto upgraded = suiteRunning();
@@ -248,6 +251,25 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
     EXPECT_EQ(readString(kUninstallKey, L"DisplayVersion"), newVersion);
     EXPECT_EQ(settings(), settingsBefore);
     EXPECT_EQ(filesIn(folder), kInstalledFiles);
+    EXPECT_EQ(foldersIn(folder), std::set<std::wstring>{}) << "the setup left a work folder";
+
+    // 5. A file of the installation held open by another program (here the test): the upgrade cannot swap
+    //    it, puts back every file it had swapped, says which, ends with exit code 4, and the installed
+    //    version runs again, whole.
+    {
+        const auto filesKept = fileStates(folder);
+        HeldFile held(folder + L"\\LICENSE.txt");
+        ASSERT_TRUE(held.held()) << GetLastError();
+        EXPECT_EQ(runToEnd(setupOld(), "/S", 120s), 4u) << narrow(setupLog());
+        held.release();
+        EXPECT_NE(setupLog().find(L"\\LICENSE.txt could not be written; nothing was changed"),
+                  std::wstring::npos)
+            << narrow(setupLog());
+        EXPECT_EQ(fileStates(folder), filesKept);
+        EXPECT_EQ(foldersIn(folder), std::set<std::wstring>{}) << "the setup left a work folder";
+        EXPECT_EQ(readString(kUninstallKey, L"DisplayVersion"), newVersion);
+        EXPECT_TRUE(suiteRunning()) << "after the upgrade that could not write a file";
+    }
 
     // 6. A program that does not end on the quit message (a window of KivScroll's class and title in this
     //    process, which takes no message meanwhile): the upgrade stops with exit code 3, says which, changes
@@ -284,33 +306,106 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
     ASSERT_EQ(runToEnd(narrow(folder + L"\\KivStart.exe"), "", 30s), 0u);
     ASSERT_TRUE(suiteRunning()) << "after the refused upgrade";
 
-    // 5. The uninstall: nothing runs, nothing of the suite is left but the settings.
+    // 7. An upgrade into another folder (a name with a blank) while a file of the earlier folder is held
+    // open:
+    //    the suite runs from the new folder, the Run value, the entry and the shortcuts name it, and the
+    //    earlier folder keeps only the file that could not go and its uninstaller. That uninstaller, run once
+    //    the file is free, removes its folder and leaves the new installation as it is.
+    const std::wstring moved = knownFolder(FOLDERID_LocalAppData) + L"\\Programs\\Kiv moved";
     {
-        Uninstaller uninstaller;
+        HeldFile held(folder + L"\\LICENSE.txt");
+        ASSERT_TRUE(held.held()) << GetLastError();
+        ASSERT_EQ(runToEnd(setupNew(), "/S /D=" + narrow(moved), 120s), 0u) << narrow(setupLog());
+        held.release();
+    }
+    EXPECT_EQ(filesIn(moved), kInstalledFiles);
+    ASSERT_TRUE(suiteRunning(30s, moved)) << "after the move";
+    EXPECT_EQ(readString(kRunKey, L"Kiv"), L"\"" + moved + L"\\KivStart.exe\"");
+    EXPECT_EQ(readString(kUninstallKey, L"InstallLocation"), moved);
+    EXPECT_EQ(filesIn(folder), (std::set<std::wstring>{L"LICENSE.txt", L"uninstall.exe"}));
+    EXPECT_NE(setupLog().find(L"the earlier folder " + folder + L" was kept: " + folder +
+                              L"\\LICENSE.txt could not be removed"),
+              std::wstring::npos)
+        << narrow(setupLog());
+    {
+        const auto movedEntries = std::make_tuple(readString(kRunKey, L"Kiv"), filesIn(startMenuFolder()),
+                                                  readString(kUninstallKey, L"UninstallString"));
+        Uninstaller earlier(folder);
+        ASSERT_TRUE(earlier.copied());
+        EXPECT_EQ(earlier.run("/S"), 0u) << narrow(setupLog());
+        EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "the earlier folder stayed";
+        EXPECT_EQ(std::make_tuple(readString(kRunKey, L"Kiv"), filesIn(startMenuFolder()),
+                                  readString(kUninstallKey, L"UninstallString")),
+                  movedEntries);
+        EXPECT_TRUE(suiteRunning(30s, moved)) << "the earlier folder's uninstaller ended the moved suite";
+    }
+
+    // 8. The quiet uninstall command as the entry gives it, run as a management tool runs it, reports the
+    //    uninstaller's exit code: 3 while a program does not end (nothing removed, the rest runs again).
+    const std::wstring quiet = readString(kUninstallKey, L"QuietUninstallString").value_or(L"");
+    {
+        for (HWND w : windowsOf(kSuite[2])) PostMessageW(w, WM_QUIT, 0, 0);
+        ASSERT_TRUE(waitUntil([] { return processesNamed(L"KivScroll.exe").empty(); }));
+        StandInWindow stubborn("ORVA_MOU_WHEELSCROLL", "ORVA_MOU_QSC4E31");
+        ASSERT_NE(stubborn.hwnd(), nullptr);
+        const auto filesKept = fileStates(moved);
+        EXPECT_EQ(runCommandLine(quiet), 3u) << narrow(quiet);
+        EXPECT_EQ(fileStates(moved), filesKept);
+        EXPECT_TRUE(keyExists(kUninstallKey));
+    }
+    ASSERT_EQ(runToEnd(narrow(moved + L"\\KivStart.exe"), "", 30s), 0u);
+    ASSERT_TRUE(suiteRunning(30s, moved)) << "after the refused uninstall";
+
+    // 9. The uninstall by the same command: exit code 0 once it is done; nothing runs, nothing of the suite
+    // is
+    //    left but the settings.
+    {
+        Uninstaller uninstaller(moved);
         ASSERT_TRUE(uninstaller.copied());
-        ASSERT_EQ(uninstaller.run("/S"), 0u);
-        EXPECT_TRUE(waitUntil(nothingOfTheSuiteRuns, 5s));
+        ASSERT_EQ(runCommandLine(quiet), 0u) << narrow(setupLog());
+        EXPECT_TRUE(nothingOfTheSuiteRuns());
         EXPECT_FALSE(keyExists(kUninstallKey));
         EXPECT_FALSE(readString(kRunKey, L"Kiv").has_value());
-        EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_EQ(GetFileAttributesW(startMenuFolder().c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_EQ(settings(), settingsBefore) << "the settings went without /PURGE";
         RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
-        EXPECT_EQ(difference(filesBefore, fileSnapshot()), "");
+        // The command's own uninstall.exe goes as soon as it has ended, with the folder and its parent.
+        EXPECT_TRUE(waitUntil([&] { return difference(filesBefore, fileSnapshot()).empty(); }, 10s))
+            << difference(filesBefore, fileSnapshot());
 
         // Run again: nothing to remove, which it says, and a clean end.
         EXPECT_EQ(uninstaller.run("/S"), 0u);
         EXPECT_NE(setupLog().find(L"nothing to remove"), std::wstring::npos);
     }
 
-    // With /PURGE the settings go too, and the registry is as before the install.
-    ASSERT_EQ(runToEnd(setupOld(), "/S /NOSTART", 120s), 0u);
-    EXPECT_TRUE(nothingOfTheSuiteRuns()) << "/NOSTART started the suite";
-    writeSettings(1, 5, 2, 6);
+    // 10. A folder that holds another program's files: the suite goes into a folder Kiv of its own there, the
+    //     entry counts the suite's files only, and the uninstall (with /PURGE: the settings go too) leaves
+    //     the other program's files as they were; the registry is as before the install.
     {
-        Uninstaller uninstaller;
-        ASSERT_TRUE(uninstaller.copied());
-        ASSERT_EQ(uninstaller.run("/S /PURGE"), 0u);
+        const std::wstring shared = knownFolder(FOLDERID_Profile) + L"\\Shared";
+        const std::wstring own = shared + L"\\Kiv";
+        ASSERT_TRUE(CreateDirectoryW(shared.c_str(), nullptr)) << GetLastError();
+        const std::pair<const wchar_t*, std::string> others[] = {
+            {L"uninstall.exe", "another program's uninstaller"},
+            {L"LICENSE.txt", "another program's licence"}};
+        for (const auto& [name, bytes] : others) ASSERT_TRUE(writeFileBytes(shared + L"\\" + name, bytes));
+        ASSERT_EQ(runToEnd(setupOld(), "/S /NOSTART /D=" + narrow(shared), 120s), 0u) << narrow(setupLog());
+        EXPECT_TRUE(nothingOfTheSuiteRuns()) << "/NOSTART started the suite";
+        EXPECT_EQ(filesIn(own), kInstalledFiles);
+        EXPECT_EQ(readString(kUninstallKey, L"InstallLocation"), own);
+        EXPECT_EQ(readDword(kUninstallKey, L"EstimatedSize"), kilobytesOf(own));
+        writeSettings(1, 5, 2, 6);
+        {
+            Uninstaller uninstaller(own);
+            ASSERT_TRUE(uninstaller.copied());
+            ASSERT_EQ(uninstaller.run("/S /PURGE"), 0u);
+        }
+        EXPECT_EQ(GetFileAttributesW(own.c_str()), INVALID_FILE_ATTRIBUTES);
+        for (const auto& [name, bytes] : others) {
+            EXPECT_EQ(fileBytes(shared + L"\\" + name), bytes) << narrow(name);
+            DeleteFileW((shared + L"\\" + name).c_str());
+        }
+        EXPECT_TRUE(RemoveDirectoryW(shared.c_str())) << "the shared folder holds more: " << GetLastError();
     }
     EXPECT_FALSE(keyExists(kSettingsKey));
     EXPECT_FALSE(keyExists(L"Software\\ORVAPC"));
@@ -330,6 +425,32 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
         ASSERT_EQ(uninstaller.run("/S"), 0u);
         EXPECT_NE(setupLog().find(L"was already gone; the entries were removed"), std::wstring::npos);
     }
+    EXPECT_EQ(difference(registryBefore, registrySnapshot()), "");
+    EXPECT_EQ(difference(filesBefore, fileSnapshot()), "");
+
+    // Two setups at once: while another one runs (the test holds its lock "Local\\Kiv.Setup" as a setup
+    // does), both wait; let go, they run one after the other, each to its end, and one whole version is
+    // installed.
+    {
+        kiv::win::unique_handle lock(CreateMutexW(nullptr, TRUE, L"Local\\Kiv.Setup"));
+        ASSERT_TRUE(lock);
+        ChildProcess first = ChildProcess::start(setupOld(), "/S /NOSTART");
+        ChildProcess second = ChildProcess::start(setupNew(), "/S /NOSTART");
+        ASSERT_TRUE(first && second);
+        EXPECT_FALSE(first.waitExit(3s)) << "a setup ran while another held the lock";
+        EXPECT_TRUE(second.running()) << "a setup ran while another held the lock";
+        ReleaseMutex(lock.get());
+        EXPECT_EQ(first.waitExit(120s), 0u) << narrow(setupLog());
+        EXPECT_EQ(second.waitExit(120s), 0u) << narrow(setupLog());
+        EXPECT_EQ(filesIn(folder), kInstalledFiles);
+        EXPECT_EQ(foldersIn(folder), std::set<std::wstring>{});
+        const auto version = readString(kUninstallKey, L"DisplayVersion").value_or(L"");
+        EXPECT_TRUE(version == oldVersion || version == newVersion) << narrow(version);
+        Uninstaller uninstaller;
+        ASSERT_TRUE(uninstaller.copied());
+        ASSERT_EQ(uninstaller.run("/S"), 0u);
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
     EXPECT_EQ(difference(registryBefore, registrySnapshot()), "");
     EXPECT_EQ(difference(filesBefore, fileSnapshot()), "");
 }

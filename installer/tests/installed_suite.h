@@ -248,9 +248,9 @@ inline std::wstring imageOf(DWORD pid) {
 
 // The process of each program of the suite once every one runs exactly once, from the installation folder,
 // and has its window; nothing when that does not come about in time.
-inline std::optional<std::map<std::wstring, DWORD>> suiteRunning(std::chrono::milliseconds limit = 30s) {
+inline std::optional<std::map<std::wstring, DWORD>> suiteRunning(
+    std::chrono::milliseconds limit = 30s, const std::wstring& folder = installFolder()) {
     std::map<std::wstring, DWORD> pids;
-    const std::wstring folder = installFolder();
     const bool up = waitUntil(
         [&] {
             pids.clear();
@@ -361,7 +361,7 @@ class NotepadText {
             text += "\r\n";
         }
         {
-            kiv::win::unique_handle file(
+            kiv::win::unique_file file(
                 CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
             DWORD written = 0;
             if (!file ||
@@ -495,10 +495,10 @@ inline std::string setupNew() {
 // Windows runs it (NSIS's _?= names the installation); its exit code.
 class Uninstaller {
   public:
-    Uninstaller() {
+    explicit Uninstaller(const std::wstring& installation = installFolder()) : installation_(installation) {
         folder_ = tempFolder() + L"\\kiv-uninstall-" + std::to_wstring(GetCurrentProcessId());
         CreateDirectoryW(folder_.c_str(), nullptr);
-        copied_ = CopyFileW((installFolder() + L"\\uninstall.exe").c_str(), program().c_str(), FALSE) != 0;
+        copied_ = CopyFileW((installation_ + L"\\uninstall.exe").c_str(), program().c_str(), FALSE) != 0;
     }
     ~Uninstaller() {
         DeleteFileW(program().c_str());
@@ -506,7 +506,7 @@ class Uninstaller {
     }
     bool copied() const { return copied_; }
     std::optional<DWORD> run(const std::string& options) const {
-        return runToEnd(narrow(program()), options + " _?=" + narrow(installFolder()), 60s);
+        return runToEnd(narrow(program()), options + " _?=" + narrow(installation_), 60s);
     }
     // The same, started with its pages, for a test that drives them.
     ChildProcess start(const std::string& options) const {
@@ -515,6 +515,7 @@ class Uninstaller {
 
   private:
     std::wstring program() const { return folder_ + L"\\uninstall.exe"; }
+    std::wstring installation_;
     std::wstring folder_;
     bool copied_ = false;
 };
@@ -522,8 +523,8 @@ class Uninstaller {
 // The last lines of the installer's log.
 inline std::wstring setupLog() {
     const std::wstring path = tempFolder() + L"\\Kiv-setup.log";
-    kiv::win::unique_handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                             nullptr, OPEN_EXISTING, 0, nullptr));
+    kiv::win::unique_file file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) return {};
     std::wstring text(GetFileSize(file.get(), nullptr) / 2 + 1, L'\0');
     DWORD read = 0;
@@ -531,6 +532,77 @@ inline std::wstring setupLog() {
     text.resize(read / 2);
     return text;
 }
+
+// Runs a command line as the system would (a quoted program, then its arguments); its exit code.
+inline std::optional<DWORD> runCommandLine(const std::wstring& line, std::chrono::milliseconds limit = 60s) {
+    if (line.size() < 2 || line[0] != L'"') return std::nullopt;
+    const std::size_t end = line.find(L'"', 1);
+    if (end == std::wstring::npos) return std::nullopt;
+    const std::size_t rest = line.find_first_not_of(L' ', end + 1);
+    return runToEnd(narrow(line.substr(1, end - 1)),
+                    rest == std::wstring::npos ? "" : narrow(line.substr(rest)), limit);
+}
+
+// The bytes of a file, empty when it cannot be read.
+inline std::string fileBytes(const std::wstring& path) {
+    kiv::win::unique_file file(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return {};
+    std::string bytes(GetFileSize(file.get(), nullptr), '\0');
+    DWORD read = 0;
+    ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    bytes.resize(read);
+    return bytes;
+}
+
+inline bool writeFileBytes(const std::wstring& path, const std::string& bytes) {
+    kiv::win::unique_file file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+// The folders inside a folder (the setup leaves none in the installation).
+inline std::set<std::wstring> foldersIn(const std::wstring& folder) {
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
+            names.insert(name);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+}
+
+// The size the uninstall entry gives for the files of a folder: kilobytes, rounded up.
+inline DWORD kilobytesOf(const std::wstring& folder) {
+    std::uint64_t bytes = 0;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) bytes += found.nFileSizeLow;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return static_cast<DWORD>((bytes + 1023) / 1024);
+}
+
+// A file held open by this process without sharing, as a program that keeps it open would: it can be neither
+// written, renamed nor removed meanwhile.
+class HeldFile {
+  public:
+    explicit HeldFile(const std::wstring& path)
+        : file_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    bool held() const { return static_cast<bool>(file_); }
+    void release() { file_.reset(); }
+
+  private:
+    kiv::win::unique_file file_;
+};
 
 inline void writeSettings(DWORD enabled, DWORD threshold, DWORD speed, DWORD stop) {
     HKEY key = nullptr;

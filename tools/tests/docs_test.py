@@ -17,8 +17,9 @@
 - The tiltprobe lines the guides quote are lines the probe prints.
 - The flick plots are what kiv-sim draws today, and the table beside them gives the plots' figures.
 - Every relative link and image of the project's Markdown files exists, every #anchor names a heading,
-  every picture under docs/images is shown somewhere, the README's top links both guides, and the
-  changelog's newest entry and the downloads the guides name are of the project's version.
+  every picture under docs/images is shown somewhere, the README's top links both guides, the README links
+  every other page under docs/, and the changelog's newest entry and the downloads the guides name are of
+  the project's version.
 """
 import pathlib
 import re
@@ -328,7 +329,8 @@ def slug(heading):
     return heading.replace(" ", "-")
 
 
-markdown = [root / "README.md", root / "CONTRIBUTING.md", root / "CHANGELOG.md"] + guides
+pages = sorted(p for p in (root / "docs").glob("*.md") if p not in guides)
+markdown = [root / "README.md", root / "CONTRIBUTING.md", root / "CHANGELOG.md"] + guides + pages
 shown = set()
 for md in markdown:
     if not md.exists():
@@ -348,9 +350,12 @@ for md in markdown:
 for picture in sorted((root / "docs" / "images").iterdir()):
     check(picture.resolve() in shown, "docs/images/%s is shown in a document" % picture.name)
 
-readme_top = "\n".join(read(root / "README.md").splitlines()[:6])
+readme = read(root / "README.md")
+readme_top = "\n".join(readme.splitlines()[:6])
 for g in guides:
     check("(docs/%s)" % g.name in readme_top, "the README's top links docs/%s" % g.name)
+for page in pages:
+    check("(docs/%s)" % page.name in readme, "the README links docs/%s" % page.name)
 
 version_file = root / "VERSION"
 if version_file.exists():

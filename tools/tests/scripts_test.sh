@@ -206,8 +206,11 @@ expect 1 "make-installer of a folder with a folder" "$make_installer" 1.0.0 "$st
 rmdir "$stage/sub"
 expect 0 "make-installer" "$make_installer" 1.2.3-4-gabc "$stage" "$expect_dir/Kiv-1.2.3-4-gabc-setup.exe"
 expect 0 "7z lists the installer" 7z l -slt "$expect_dir/Kiv-1.2.3-4-gabc-setup.exe"
-listed=$(printf '%s\n' "$out" | sed -n 's/^Path = //p' | grep -v '^\$PLUGINSDIR/' | tail -n +2 | sort | tr '\n' ' ')
-[ "$listed" = "KivStart.exe notes.txt uninstall.exe " ] || expect_fail "the installer holds [$listed]"
+# The files go into the work folder ~kiv-new first; NSIS's plug-ins, and the uninstaller an upgrade leaves
+# in a kept earlier folder, lie under folders named by a variable.
+listed=$(printf '%s\n' "$out" | sed -n 's/^Path = //p' | grep -v '^\$' | tail -n +2 | sort | tr '\n' ' ')
+[ "$listed" = "~kiv-new/KivStart.exe ~kiv-new/notes.txt ~kiv-new/uninstall.exe " ] ||
+    expect_fail "the installer holds [$listed]"
 expect 0 "the installer's version" bash -c "i686-w64-mingw32-windres -J coff -O rc -i '$expect_dir/Kiv-1.2.3-4-gabc-setup.exe'"
 expect_in "the installer's file version" "$out" "FILEVERSION 1, 2, 3, 4"
 expect_in "the installer's product version" "$out" 'VALUE "ProductVersion", "1.2.3-4-gabc"'

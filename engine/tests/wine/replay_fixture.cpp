@@ -7,6 +7,7 @@
 
 #include "engine/scroll_engine.h"
 #include "win/registry.h"
+#include "win/testing/wait_for_start.h"
 
 namespace kiv::engine::testing {
 
@@ -63,36 +64,50 @@ std::optional<std::int64_t> modelledNotches(const ReplayLog& log, const std::vec
     return runMomentum(*evaluation.run, beat).notches;
 }
 
-bool ReplaySetting::start(std::uint32_t enabled, std::uint32_t threshold, std::uint32_t speed,
-                          std::uint32_t stop, const std::string& targetArguments,
-                          const std::string& targetProgram, const std::string& driverArguments) {
+::testing::AssertionResult ReplaySetting::start(std::uint32_t enabled, std::uint32_t threshold,
+                                                std::uint32_t speed, std::uint32_t stop,
+                                                const std::string& targetArguments,
+                                                const std::string& targetProgram,
+                                                const std::string& driverArguments) {
     quitEngine();
     writeSettings(enabled, threshold, speed, stop);
-    if (!writeExcluded({})) return false;
+    if (!writeExcluded({})) return ::testing::AssertionFailure() << "the Excluded list could not be deleted";
 
     target_ = ChildProcess::start(siblingProgram(targetProgram.c_str()), targetArguments);
     char name[64];
     wheelLogName(target_.pid(), name);
-    if (!waitUntil([&] { return wheelLog_.open(name) && wheelLog_->ready.load() == 1; })) return false;
+    if (auto up =
+            win::testing::waitForStart(target_, "the wheel target " + targetProgram,
+                                       [&] { return wheelLog_.open(name) && wheelLog_->ready.load() == 1; });
+        !up)
+        return up;
     // The window's rectangle as this (DPI aware) process sees the screen: the target's own may be scaled.
     RECT rect{};
-    if (!GetWindowRect(targetWindow(), &rect)) return false;
+    if (!GetWindowRect(targetWindow(), &rect))
+        return ::testing::AssertionFailure() << "the wheel target's window has no rectangle";
     cursor_ = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     SetCursorPos(cursor_.x, cursor_.y);
     if (!waitUntil([&] {
             POINT at{};
             return GetCursorPos(&at) && at.x == cursor_.x && at.y == cursor_.y;
         }))
-        return false;
+        return ::testing::AssertionFailure() << "the cursor did not come to the wheel target";
 
+    // An engine window still there would make the driver's start end at once, as a second engine's does.
+    if (!waitUntil([] { return findEngine() == nullptr; }, win::testing::kStartLimit))
+        return ::testing::AssertionFailure() << "an engine window of another process stays";
     driver_ = ChildProcess::start(siblingProgram("KivScrollReplay.exe"), driverArguments);
     replayLogName(driver_.pid(), name);
-    if (!waitUntil([&] {
-            driverWindow_ = findEngine();
-            return driverWindow_ && replayLog_.open(name);
-        }))
-        return false;
-    return waitForSettingsWatcher(driverWindow_);
+    if (auto up = win::testing::waitForStart(driver_, "the driver KivScrollReplay.exe",
+                                             [&] {
+                                                 driverWindow_ = findEngine();
+                                                 return driverWindow_ && replayLog_.open(name);
+                                             });
+        !up)
+        return up;
+    if (!waitForSettingsWatcher(driverWindow_))
+        return ::testing::AssertionFailure() << "the driver's engine does not follow the settings key";
+    return ::testing::AssertionSuccess();
 }
 
 bool waitForSettingsWatcher(HWND driverWindow) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/momentum_run.h"
 #include "replay_protocol.h"
 #include "shared_memory.h"
@@ -59,14 +61,15 @@ std::optional<LRESULT> queryDriver(HWND driverWindow, replay::Query what);
 
 class ReplaySetting {
   public:
-    // Starts both programs with the given settings in the real settings key; false when either failed.
+    // Starts both programs with the given settings in the real settings key; a failure says what did not
+    // come up.
     // targetArguments go to the wheel target ("unaware": its window is not DPI aware); targetProgram names
     // the target's program file, driverArguments go to the driver (which takes them as the engine takes its
     // own: anything but the quit switch starts it). The "Excluded" list is deleted.
-    bool start(std::uint32_t enabled, std::uint32_t threshold, std::uint32_t speed, std::uint32_t stop,
-               const std::string& targetArguments = "",
-               const std::string& targetProgram = "KivWheelTarget.exe",
-               const std::string& driverArguments = "");
+    ::testing::AssertionResult start(std::uint32_t enabled, std::uint32_t threshold, std::uint32_t speed,
+                                     std::uint32_t stop, const std::string& targetArguments = "",
+                                     const std::string& targetProgram = "KivWheelTarget.exe",
+                                     const std::string& driverArguments = "");
     // Ends both programs: the driver by the engine's quit switch, the target by closing its window. Returns
     // the driver's exit code; nothing when it did not end in time.
     std::optional<DWORD> end();

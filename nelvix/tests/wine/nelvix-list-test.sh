@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# nelvix-list as a user runs it under Wine: the README's example (its output and exit status), the usage,
+# nelvix-list as a user runs it under Wine: the example of the notes (its output and exit status), the usage,
 # an unknown argument and output that cannot be written.
-#   nelvix-list-test.sh NELVIX_LIST_EXE README
+#   nelvix-list-test.sh NELVIX_LIST_EXE NOTES      NOTES: the Markdown page that shows the example
 # WINEPREFIX and DISPLAY come from the harness (./kiv test). Standard output and error are kept apart in
 # files, so each check sees which stream a text went to.
 set -u
-exe=$1 readme=$2
+exe=$1 notes=$2
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 [ -n "${WINEPREFIX:-}" ] && [ -n "${DISPLAY:-}" ] || { echo "WINEPREFIX and DISPLAY must be set" >&2; exit 2; }
 export WINEDEBUG="${WINEDEBUG:--all}"
@@ -23,17 +23,17 @@ run() {
 }
 expect_status() { [ "$status" -eq "$1" ] || fail "$2: exit status $status, expected $1"; }
 
-# The README's transcript: the lines after the command up to the next prompt, then the status it echoes.
+# The notes' transcript: the lines after the command up to the next prompt, then the status it echoes.
 prompt='$ tools/wine-program build/win64/bin/nelvix-list.exe'
-example=$(awk -v p="$prompt" '$0 == p { on = 1; next } on && /^\$ / { exit } on { print }' "$readme")
-example_status=$(awk -v p="$prompt" '$0 == p { on = 1 } on && $0 == "$ echo $?" { getline; print; exit }' "$readme")
+example=$(awk -v p="$prompt" '$0 == p { on = 1; next } on && /^\$ / { exit } on { print }' "$notes")
+example_status=$(awk -v p="$prompt" '$0 == p { on = 1 } on && $0 == "$ echo $?" { getline; print; exit }' "$notes")
 if [ -z "$example" ] || [ -z "$example_status" ]; then
-    fail "README.md holds no example of nelvix-list (\"$prompt\" followed by its output and \"\$ echo \$?\")"
+    fail "$notes holds no example of nelvix-list (\"$prompt\" followed by its output and \"\$ echo \$?\")"
 else
     run
-    expect_status "$example_status" "the README example"
+    expect_status "$example_status" "the notes' example"
     [ "$(printf '%s' "$out" | tr -d '\r')" = "$example" ] ||
-        fail "the README example differs from what nelvix-list prints:"$'\n'"$(printf '%s\n' "$out" | tr -d '\r' |
+        fail "the notes' example differs from what nelvix-list prints:"$'\n'"$(printf '%s\n' "$out" | tr -d '\r' |
              diff <(printf '%s\n' "$example") - )"
     [ -z "$err" ] || fail "the listing wrote to the error output: $err"
     # A file gets the system's line ends.

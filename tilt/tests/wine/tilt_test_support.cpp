@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "win/testing/single_instance.h"
+#include "win/testing/wait_for_start.h"
 
 namespace kiv::tilt::testing {
 
@@ -51,15 +52,15 @@ std::string describe(const std::vector<Event>& events) {
     return out.str();
 }
 
-bool Fixture::start() {
+::testing::AssertionResult Fixture::start() {
     process_ = ChildProcess::start(siblingProgram("KivTiltFixture.exe"), "");
     read_ = 0;
-    if (!process_) return false;
     char name[64];
     fixtureLogName(process_.pid(), name);
-    if (!waitUntil([&] { return log_.open(name) && log_->ready.load() == 1; })) return false;
-    control_ = reinterpret_cast<HWND>(log_->control);
-    return true;
+    auto up = win::testing::waitForStart(process_, "the fixture KivTiltFixture.exe",
+                                         [&] { return log_.open(name) && log_->ready.load() == 1; });
+    if (up) control_ = reinterpret_cast<HWND>(log_->control);
+    return up;
 }
 
 void Fixture::stop() {
@@ -158,12 +159,15 @@ RecordEntry mouseRecord(std::uint16_t buttonData, const char* device, std::uint1
     return record;
 }
 
-bool Driver::start(const std::string& arguments, bool expectWindow) {
+::testing::AssertionResult Driver::start(const std::string& arguments, bool expectWindow) {
+    // An engine window still there (one that is going away, on a slow machine) would make the driver's
+    // start end at once, as a second engine's does.
+    if (expectWindow && !waitUntil([] { return findTiltEngine() == nullptr; }, win::testing::kStartLimit))
+        return ::testing::AssertionFailure() << "a tilt engine window of another process stays";
     process_ = ChildProcess::start(siblingProgram("KivTiltReplay.exe"), arguments);
-    if (!process_) return false;
     char name[64];
     driverLogName(process_.pid(), name);
-    return waitUntil([&] {
+    return win::testing::waitForStart(process_, "the driver KivTiltReplay.exe", [&] {
         if (!log_ && !log_.open(name)) return false;
         if (!expectWindow) return true;
         window_ = findTiltEngine();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "fixture_protocol.h"
 #include "win/testing/child_process.h"
 #include "win/testing/shared_record.h"
@@ -50,7 +52,7 @@ std::string describe(const std::vector<Event>& events);
 // The fixture program: a process of its own whose windows record what they receive.
 class Fixture {
   public:
-    bool start();
+    ::testing::AssertionResult start();
     // Closes the fixture's windows and waits for its end.
     void stop();
 
@@ -95,7 +97,7 @@ class Driver {
   public:
     // Starts it with the given command line and waits for its engine window (or, for a window that cannot be
     // made, for its log only).
-    bool start(const std::string& arguments = "", bool expectWindow = true);
+    ::testing::AssertionResult start(const std::string& arguments = "", bool expectWindow = true);
     // Hands the records to the engine window one after the other; they are handled when this returns.
     bool send(const std::vector<RecordEntry>& records);
     // Changes the system's horizontal-wheel scroll characters inside the driver's process, telling nobody.

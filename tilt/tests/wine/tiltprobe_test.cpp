@@ -1,5 +1,5 @@
 // tiltprobe as a user runs it, over the fixture's windows: its answer, --watch, its arguments and its output
-// errors, and the example of the README, which this test runs.
+// errors, and the example of the developers' notes (docs/architecture.md), which this test runs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -400,9 +400,9 @@ TEST(TiltProbeArguments, OutputThatCannotBeWrittenIsAnError) {
     }
 }
 
-// The README's path in this file system: the build's source tree, through the drive Wine maps to "/".
-std::string readmePath() {
-    std::string path = KIV_SOURCE_DIR "/README.md";
+// The notes' path in this file system: the build's source tree, through the drive Wine maps to "/".
+std::string notesPath() {
+    std::string path = KIV_SOURCE_DIR "/docs/architecture.md";
     if (!path.empty() && path[0] == '/') path = "Z:" + path;
     return path;
 }
@@ -433,15 +433,16 @@ std::string normalized(const std::string& text) {
     return out;
 }
 
-TEST_F(TiltProbe, TheReadmeExampleIsWhatTheProbeSays) {
-    std::ifstream file(readmePath(), std::ios::binary);
-    ASSERT_TRUE(file) << readmePath();
-    std::stringstream readme;
-    readme << file.rdbuf();
-    const std::string text = readme.str();
+TEST_F(TiltProbe, TheNotesExampleIsWhatTheProbeSays) {
+    std::ifstream file(notesPath(), std::ios::binary);
+    ASSERT_TRUE(file) << notesPath();
+    std::stringstream notes;
+    notes << file.rdbuf();
+    const std::string text = notes.str();
     const std::string start = "```\n> tiltprobe\n";
     const std::size_t at = text.find(start);
-    ASSERT_NE(at, std::string::npos) << "the README shows tiltprobe's output after a line \"> tiltprobe\"";
+    ASSERT_NE(at, std::string::npos)
+        << "docs/architecture.md shows tiltprobe's output after a line \"> tiltprobe\"";
     const std::size_t end = text.find("```\n", at + start.size());
     ASSERT_NE(end, std::string::npos);
     const std::string example = text.substr(at + start.size(), end - at - start.size());
