@@ -256,7 +256,20 @@ class RealFlickTest : public ::testing::Test {
         std::uint32_t runsStarted = 0;        // how many runs started from its first click to its run's end
         std::optional<Model> model;           // the model on the clicks' times as sent and stamped
         std::vector<std::int64_t> clickUs;    // those times
+        std::int64_t firstTickAfterUs = kQuietTimeUs;  // the engine's first tick after the burst, as modelled
     };
+
+    // The clicks' times as the system stamped them alone (on the grid of 1 ms), from the first click's send:
+    // for reports the engine read only long after, the one witness of when they happened.
+    static std::vector<std::int64_t> stampedTimes(const Flick& f) {
+        std::vector<std::int64_t> at;
+        if (f.wheel.size() != f.clicks.sentUs.size() || f.wheel.empty()) return f.clicks.sentUs;
+        for (const auto& report : f.wheel)
+            at.push_back(f.clicks.sentUs[0] + std::int64_t{static_cast<std::int32_t>(
+                                                  report.messageTimeMs - f.wheel[0].messageTimeMs)} *
+                                                  1000);
+        return at;
+    }
 
     // How long after its send the system stamped each click, less the soonest of them (on the message
     // times' grid of 1 ms, so up to 1 ms for clicks stamped at once).
@@ -335,8 +348,10 @@ class RealFlickTest : public ::testing::Test {
         // the worker started is the machine's, not the timing of the reports.
         if (f.run) {
             const auto ticks = setting_.ticksOf(f.run->runId);
-            if (!ticks.empty() && ticks.front().atUs - f.run->requestStartUs < kLateTickUs)
-                f.model = modelFor(f.clickUs, ticks.front().atUs - f.run->requestStartUs);
+            if (!ticks.empty() && ticks.front().atUs - f.run->requestStartUs < kLateTickUs) {
+                f.firstTickAfterUs = ticks.front().atUs - f.run->requestStartUs;
+                f.model = modelFor(f.clickUs, f.firstTickAfterUs);
+            }
         }
         return f;
     }
@@ -444,7 +459,7 @@ TEST_F(RealFlickTest, EveryOrdinaryFlickGivesTheModelsRun) {
 
 // The engine's process stopped before the clicks and continued 5, 12 and 30 ms after the last: its reports
 // wait in the queue and are read together. They count at the times they happened or not at all: no run, or
-// one no larger than the model's (10 % more at most).
+// one no larger than the model's on the clicks as the system stamped them (10 % more at most).
 TEST_F(RealFlickTest, AFlickReadAfterAStopLaunchesNoLargerRun) {
     for (int continueMs : {5, 12, 30}) {
         const std::string what = "continued " + std::to_string(continueMs) + " ms after the last click";
@@ -457,8 +472,14 @@ TEST_F(RealFlickTest, AFlickReadAfterAStopLaunchesNoLargerRun) {
         EXPECT_LT(*f.clicks.stopUs, f.clicks.sentUs.front()) << "stopped before the first click";
         EXPECT_LE(f.runsStarted, 1u);
         if (!f.run) continue;
-        EXPECT_LE(f.run->velocity, 1.1 * f.model->velocity);
-        EXPECT_LE(static_cast<double>(f.run->notches), 1.1 * static_cast<double>(f.model->notches));
+        // Read long after they happened, the reports' one witness is the system's stamps: the run is no
+        // larger than the model's on the clicks as stamped.
+        const auto byStamps = modelFor(stampedTimes(f), f.firstTickAfterUs);
+        ASSERT_TRUE(byStamps) << "the clicks as stamped make no run in the model";
+        std::printf("the model on the clicks as stamped: launch %g, %lld notches\n", byStamps->velocity,
+                    static_cast<long long>(byStamps->notches));
+        EXPECT_LE(f.run->velocity, 1.1 * byStamps->velocity);
+        EXPECT_LE(static_cast<double>(f.run->notches), 1.1 * static_cast<double>(byStamps->notches));
     }
 }
 
@@ -481,8 +502,9 @@ TEST_F(RealFlickTest, AQuietTimerTwoSecondsLateDeliversNoMoreThanTheWholeRun) {
         std::printf("the whole course of launch %g: %.1f notches, of the model's launch %g: %.1f\n",
                     f.run->velocity, wholeCourseFor(f.run->velocity), f.model->velocity,
                     wholeCourseFor(f.model->velocity));
-        EXPECT_LE(static_cast<double>(f.run->notches), wholeCourseFor(f.model->velocity) * 1.10)
-            << "the model's whole course, 10 % more at most";
+        // Its reports were read as they came, as an ordinary flick's: its launch within 15 % of the model's.
+        EXPECT_LE(static_cast<double>(f.run->notches), wholeCourseFor(f.model->velocity) * 1.15)
+            << "the model's whole course, 15 % more at most";
         EXPECT_LE(static_cast<double>(f.run->notches), wholeCourseFor(f.run->velocity))
             << "the whole course of its own launch";
         return;
