@@ -9,13 +9,15 @@
 #include <string>
 
 #include "burst_detector.h"
+#include "common/excluded_programs.h"
 #include "device_profiles.h"
 #include "engine_types.h"
-#include "excluded_programs.h"
 #include "message_clock.h"
 #include "scroll_delivery.h"
 
 namespace kiv::engine {
+
+using common::ExcludedPrograms;
 
 // The four values as one pass over the registry read them; an absent value leaves its setting alone.
 struct SettingsReads {

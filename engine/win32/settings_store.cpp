@@ -27,7 +27,7 @@ SettingsReads readSettings(HKEY root, const char* path) noexcept {
 }
 
 std::optional<std::vector<std::u16string>> readExcludedPrograms(HKEY root, const char* path) noexcept {
-    static_assert(kMultiStringType == REG_MULTI_SZ);
+    static_assert(common::kMultiStringType == REG_MULTI_SZ);
     constexpr wchar_t kName[] = L"Excluded";
     const auto key = win::registry::openKey(root, path, KEY_QUERY_VALUE);
     if (!key) return std::vector<std::u16string>{};  // no key, no list
@@ -39,7 +39,8 @@ std::optional<std::vector<std::u16string>> readExcludedPrograms(HKEY root, const
             LSTATUS status = RegQueryValueExW(key.get(), kName, nullptr, &type, nullptr, &size);
             if (status == ERROR_FILE_NOT_FOUND) return std::vector<std::u16string>{};
             if (status != ERROR_SUCCESS) return std::nullopt;
-            if (type != REG_MULTI_SZ || size > kMaxExcludedValueBytes) return std::vector<std::u16string>{};
+            if (type != REG_MULTI_SZ || size > common::kMaxExcludedValueBytes)
+                return std::vector<std::u16string>{};
             data.resize(size);
             status = RegQueryValueExW(key.get(), kName, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
                                       &size);
@@ -47,7 +48,7 @@ std::optional<std::vector<std::u16string>> readExcludedPrograms(HKEY root, const
             if (status == ERROR_FILE_NOT_FOUND) return std::vector<std::u16string>{};
             if (status != ERROR_SUCCESS) return std::nullopt;
             data.resize(size);
-            return parseExcludedValue(type, data);
+            return common::parseExcludedValue(type, data);
         }
         return std::nullopt;
     } catch (const std::bad_alloc&) {
