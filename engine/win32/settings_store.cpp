@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "common/listed_mice.h"
+#include "win/mice_list.h"
 #include "win/registry.h"
 
 namespace kiv::engine::win32 {
@@ -38,16 +38,6 @@ std::optional<std::vector<std::u16string>> readExcludedPrograms(HKEY root, const
     }
 }
 
-std::optional<std::vector<std::string>> readListedMice(HKEY root, const char* path) noexcept {
-    const auto value = win::registry::readValueData(root, path, L"Mice", common::kMaxMiceValueBytes);
-    if (!value) return std::nullopt;
-    try {
-        return common::parseMiceValue(value->type, value->data);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
-}
-
 SettingsStore::SettingsStore(ScrollEngine& engine, HKEY root, std::string path) noexcept
     : engine_(engine),
       root_(root),
@@ -66,7 +56,7 @@ void SettingsStore::loadSettings() noexcept {
 void SettingsStore::readLists() noexcept {
     if (auto names = win32::readExcludedPrograms(root_, path_.c_str()))
         engine_.excludedPrograms().replace(std::move(*names));
-    if (auto ids = win32::readListedMice(root_, path_.c_str())) engine_.listedMice().replace(std::move(*ids));
+    if (auto ids = win::readMiceList(root_, path_.c_str())) engine_.listedMice().replace(std::move(*ids));
 }
 
 void SettingsStore::watchSettings() noexcept {

@@ -24,10 +24,6 @@ SettingsReads readSettings(HKEY root, const char* path) noexcept;
 // then the engine keeps the list it has.
 std::optional<std::vector<std::u16string>> readExcludedPrograms(HKEY root, const char* path) noexcept;
 
-// One read of the "Mice" list, as far as the value is sound (absent or of another type: no mouse); nothing
-// when it could not be read, and then the engine keeps the list it has.
-std::optional<std::vector<std::string>> readListedMice(HKEY root, const char* path) noexcept;
-
 class SettingsStore {
   public:
     explicit SettingsStore(ScrollEngine& engine, HKEY root = HKEY_CURRENT_USER,
