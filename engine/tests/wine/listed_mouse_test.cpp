@@ -49,27 +49,28 @@ class WheelRecorder {
     };
 
     WheelRecorder() {
-        WNDCLASSA wc{};
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
         wc.lpfnWndProc = &WheelRecorder::procedure;
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "KivTestWheelRecorder";
-        RegisterClassA(&wc);
+        RegisterClassExA(&wc);
+        current_ = this;
         window_ = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
                                   nullptr);
-        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         const RAWINPUTDEVICE mouse{0x01, 0x02, RIDEV_INPUTSINK, window_};
         registered_ = window_ && RegisterRawInputDevices(&mouse, 1, sizeof mouse);
     }
     ~WheelRecorder() {
         if (window_) DestroyWindow(window_);
+        current_ = nullptr;
     }
     bool ok() const { return registered_; }
     const std::vector<Report>& reports() const { return reports_; }
 
   private:
     static LRESULT CALLBACK procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-        auto* self = reinterpret_cast<WheelRecorder*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-        if (msg == WM_INPUT && self) self->onInput(reinterpret_cast<HRAWINPUT>(lp));
+        if (msg == WM_INPUT && current_) current_->onInput(reinterpret_cast<HRAWINPUT>(lp));
         return DefWindowProcA(hwnd, msg, wp, lp);
     }
     void onInput(HRAWINPUT handle) {
@@ -84,6 +85,8 @@ class WheelRecorder {
         reports_.push_back({atUs, static_cast<std::int16_t>(input.data.mouse.usButtonData), name});
     }
 
+    // The one recorder of the test program; its window's procedure hands the reports to it.
+    static inline WheelRecorder* current_ = nullptr;
     HWND window_ = nullptr;
     bool registered_ = false;
     std::vector<Report> reports_;
