@@ -220,8 +220,12 @@ int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=7";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
+    // The repetitions of all benchmarks in a random order: a figure compared with another of the same run
+    // (the report path with and without listed mice) then meets the same drift of a loaded machine.
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
     args.push_back(repetitions.data());
     args.push_back(aggregates.data());
+    args.push_back(interleaving.data());
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     TableReporter reporter;
