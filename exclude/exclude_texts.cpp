@@ -45,6 +45,9 @@ constexpr ExcludeTexts kJapaneseTexts{
     .vendor = u"ベンダー",
     .product = u"製品",
     .miceNotSaved = u"マウスの一覧を保存できませんでした。",
+    .noServedMouse =
+        u"接続中のマウスはどれも Kiv の対象になっていないため、高速スクロールと横スクロールは働きません。使う"
+        u"マウスにチェックを付けてください。",
 };
 
 constexpr ExcludeTexts kEnglishTexts{
@@ -85,6 +88,9 @@ constexpr ExcludeTexts kEnglishTexts{
     .vendor = u"Vendor",
     .product = u"product",
     .miceNotSaved = u"The list of mice could not be saved.",
+    .noServedMouse =
+        u"None of the attached mice is on, so nothing scrolls faster or sideways yet: check the "
+        u"mouse you use.",
 };
 
 }  // namespace

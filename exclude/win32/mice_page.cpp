@@ -4,6 +4,7 @@ extern "C" {
 #include <hidsdi.h>
 }
 
+#include <algorithm>
 #include <new>
 
 #include "common/listed_mice.h"
@@ -104,6 +105,7 @@ INT_PTR MicePage::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
 INT_PTR MicePage::onInitDialog() noexcept {
     SetDlgItemTextW(hwnd(), IDC_MICE_INTRO, wide(texts_.miceIntro));
     SetDlgItemTextW(hwnd(), IDC_MICE_STATUS, wide(texts_.noMice));
+    SetDlgItemTextW(hwnd(), IDC_MICE_NOTE, wide(texts_.noServedMouse));
     highlight_ = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
     // Every mouse's reports, also while another window is in front: the row of the one moving lights up.
     const RAWINPUTDEVICE mouse{0x01, 0x02, RIDEV_INPUTSINK, hwnd()};
@@ -149,6 +151,12 @@ void MicePage::showRows(std::vector<MouseRow> rows) noexcept {
         boxes_.push_back(box);
     }
     ShowWindow(GetDlgItem(hwnd(), IDC_MICE_STATUS), rows_.empty() ? SW_SHOWNA : SW_HIDE);
+    showNote();
+}
+
+void MicePage::showNote() noexcept {
+    const bool anyOn = std::any_of(rows_.begin(), rows_.end(), [](const MouseRow& r) { return r.chosen; });
+    ShowWindow(GetDlgItem(hwnd(), IDC_MICE_NOTE), anyOn ? SW_HIDE : SW_SHOWNA);
 }
 
 INT_PTR MicePage::onCommand(WPARAM wp) noexcept {
@@ -173,6 +181,7 @@ void MicePage::onBox(std::size_t row) noexcept {
             return;
         }
         shown.chosen = on;
+        showNote();
     } catch (const std::bad_alloc&) {
         SendMessageW(boxes_[row], BM_SETCHECK, shown.chosen ? BST_CHECKED : BST_UNCHECKED, 0);
     }

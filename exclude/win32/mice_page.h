@@ -33,6 +33,8 @@ class MicePage : public OptionsPage {
 
     void showRows(std::vector<MouseRow> rows) noexcept;
     void onBox(std::size_t row) noexcept;
+    // Says in words when no attached mouse is on, so nothing scrolls faster yet.
+    void showNote() noexcept;
 
     const ExcludeTexts& texts_;
     std::vector<MouseRow> rows_;

@@ -37,4 +37,5 @@
 // The mice page; its rows' boxes are numbered from IDC_MICE_FIRST.
 #define IDC_MICE_INTRO 1201
 #define IDC_MICE_STATUS 1202
+#define IDC_MICE_NOTE 1203
 #define IDC_MICE_FIRST 1300

@@ -86,6 +86,15 @@ TEST(MicePage, ListsWinesMouseByNameAndAClickOnItsBoxWritesTheList) {
         std::find_if(boxes.begin(), boxes.end(), [](const Box& b) { return b.text == L"Wine HID mouse"; });
     ASSERT_NE(wine, boxes.end()) << "Wine's virtual mouse is not listed by its name";
     EXPECT_EQ(SendMessageW(wine->window, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    // Nothing attached is on: the page says why nothing scrolls faster.
+    const HWND note = GetDlgItem(GetParent(wine->window), 1203);
+    wchar_t noteText[256]{};
+    GetWindowTextW(note, noteText, 256);
+    EXPECT_TRUE(IsWindowVisible(note));
+    EXPECT_STREQ(
+        noteText,
+        L"None of the attached mice is on, so nothing scrolls faster or sideways yet: check the mouse you "
+        L"use.");
 
     RECT rect{};
     GetWindowRect(wine->window, &rect);
@@ -95,6 +104,7 @@ TEST(MicePage, ListsWinesMouseByNameAndAClickOnItsBoxWritesTheList) {
         return miceValue() == std::wstring(L"VID_1532&PID_0084\0VID_845E&PID_0001\0\0", 37);
     })) << "the click did not add the mouse to the list";
     EXPECT_EQ(SendMessageW(wine->window, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(note); })) << "the note stayed with a mouse on";
     clickAt(box);
     EXPECT_TRUE(waitUntil([] { return miceValue() == std::wstring(L"VID_1532&PID_0084\0\0", 19); }))
         << "the second click did not take the mouse off the list";
