@@ -47,7 +47,8 @@ void BurstDetector::endBurstUncounted() noexcept {
 }
 
 ReportResult BurstDetector::handleMouseReport(std::string_view deviceName, const MouseReport& report,
-                                              const ReportTime& time, const EngineParameters& parameters) {
+                                              const ReportTime& time, const EngineParameters& parameters,
+                                              WheelUnits units) {
     // The two steps that may need memory come first, so a report that cannot have it changes nothing: room
     // for the device's name, then its map entry. Once the name has been held, the same device needs neither
     // again.
@@ -84,8 +85,14 @@ ReportResult BurstDetector::handleMouseReport(std::string_view deviceName, const
     if (burstOpen_) happenedUs = std::max(happenedUs, burstLastUs_);
     if (!time.known) burstUntimed_ = true;
 
-    const std::int32_t notches = report.wheelDelta / kUnitsPerNotch;
     WheelCounters& c = entry->second;
+    std::int32_t notches = report.wheelDelta / kUnitsPerNotch;
+    if (units == WheelUnits::Accumulated) {
+        if ((c.units > 0 && report.wheelDelta < 0) || (c.units < 0 && report.wheelDelta > 0)) c.units = 0;
+        c.units += report.wheelDelta;  // under a notch plus one report: well within range
+        notches = c.units / kUnitsPerNotch;
+        c.units -= notches * kUnitsPerNotch;
+    }
     if (notches > 0) {
         lastDirection_ = WheelDirection::Up;
         c.down = 0;

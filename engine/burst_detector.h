@@ -51,6 +51,7 @@ struct WheelCounters {
     std::int32_t up = 0;     // forward notches since the last backward notch
     std::int32_t down = 0;   // backward notches since the last forward notch
     std::int32_t burst = 0;  // the counter of the last counted direction
+    std::int32_t units = 0;  // wheel units short of a notch, kept within a burst (WheelUnits::Accumulated)
 
     friend bool operator==(const WheelCounters&, const WheelCounters&) = default;
 };
@@ -85,6 +86,12 @@ struct BurstEvaluation {
     bool untimed = false;           // a burst that would be judged, whose rate is unknown: no run
 };
 
+// How a device's wheel units become notches. The supported mouse sends whole notches, and each report's
+// units are truncated to notches on their own. A high-resolution wheel sends less than a notch per report:
+// for such a mouse the units add up within a burst, each 120 count a notch, and a turn the other way drops
+// what was left of the last one.
+enum class WheelUnits { WholeNotches, Accumulated };
+
 class BurstDetector {
   public:
     // Handles one report of a supported device, after the parameters were recomputed for it; time says when
@@ -98,7 +105,8 @@ class BurstDetector {
     // belong to has long been over. It ends the burst being collected, with no run, and starts none; the
     // first report read fresh again starts the next burst.
     ReportResult handleMouseReport(std::string_view deviceName, const MouseReport& report,
-                                   const ReportTime& time, const EngineParameters& parameters);
+                                   const ReportTime& time, const EngineParameters& parameters,
+                                   WheelUnits units = WheelUnits::WholeNotches);
     // A report read as it happened.
     ReportResult handleMouseReport(std::string_view deviceName, const MouseReport& report, std::int64_t nowUs,
                                    const EngineParameters& parameters) {

@@ -2,7 +2,8 @@
 
 namespace kiv::engine {
 
-ScrollEngine::ScrollEngine(const DeviceProfile* alsoServeForTests) {
+ScrollEngine::ScrollEngine(const DeviceProfile* alsoServeForTests)
+    : listedProfile_{"", supportedMouseProfile().coefficients} {
     profiles_.addProfile(supportedMouseProfile());
     if (alsoServeForTests) profiles_.addProfile(*alsoServeForTests);
 }
@@ -14,7 +15,8 @@ ReportResult ScrollEngine::onMouseReport(std::string& interfaceName, const Mouse
 
 ReportResult ScrollEngine::onMouseReport(std::string& interfaceName, const MouseReport& report,
                                          const ReportTime& time) {
-    const DeviceProfile* profile = profiles_.matchDevice(interfaceName);
+    const MouseMatch match = matcher_.match(interfaceName);
+    const DeviceProfile* profile = match.profile;
     if (!profile) return {.time = time};
     const EngineParameters p = computeParameters(settings_.threshold.load(std::memory_order_relaxed),
                                                  settings_.speed.load(std::memory_order_relaxed),
@@ -22,7 +24,8 @@ ReportResult ScrollEngine::onMouseReport(std::string& interfaceName, const Mouse
     // The detector works with the parameters just computed. It is also the one step that can fail (out of
     // memory for a new device), and does so before it changes anything; the current profile and the shared
     // parameters follow only a report that it took, so a report that fails is dropped whole.
-    const ReportResult result = detector_.handleMouseReport(interfaceName, report, time, p);
+    const ReportResult result = detector_.handleMouseReport(
+        interfaceName, report, time, p, match.listed ? WheelUnits::Accumulated : WheelUnits::WholeNotches);
     currentProfile_.store(profile, std::memory_order_release);
     parameters_.store(p);
     return result;

@@ -9,13 +9,16 @@
 #include <string>
 
 #include "burst_detector.h"
+#include "common/excluded_programs.h"
 #include "device_profiles.h"
 #include "engine_types.h"
-#include "excluded_programs.h"
 #include "message_clock.h"
+#include "mouse_match.h"
 #include "scroll_delivery.h"
 
 namespace kiv::engine {
+
+using common::ExcludedPrograms;
 
 // The four values as one pass over the registry read them; an absent value leaves its setting alone.
 struct SettingsReads {
@@ -34,11 +37,12 @@ class ScrollEngine {
   public:
     // Fills the profile table with the supported mouse. Test programs built on the engine may have it serve
     // one more device with the given profile (the virtual mouse of the system they run on); the product
-    // passes none.
+    // passes none. The mice of the user's list are served besides, with the supported mouse's coefficients.
     explicit ScrollEngine(const DeviceProfile* alsoServeForTests = nullptr);
 
-    // One raw mouse report. A device without a profile changes nothing at all; for a supported one the
-    // parameters are recomputed from the current settings before the detector sees the report.
+    // One raw mouse report. A device that is neither supported nor listed changes nothing at all; for a
+    // served one the parameters are recomputed from the current settings before the detector sees the
+    // report.
     // interfaceName is upper-cased in place. nowUs is when the report was read, stamp the time its message
     // carries, which tells when it happened (observeMessageClock). Out of memory for a new device, it throws
     // std::bad_alloc and the report has changed nothing.
@@ -75,12 +79,18 @@ class ScrollEngine {
     const DeviceProfile* currentProfile() const noexcept {
         return currentProfile_.load(std::memory_order_acquire);
     }
+    // The mice of the user's "Mice" list: replaced by the settings reads.
+    ListedMice& listedMice() noexcept { return listedMice_; }
+    const ListedMice& listedMice() const noexcept { return listedMice_; }
     // The programs in which no run starts: replaced by the settings reads, looked at before a run starts.
     ExcludedPrograms& excludedPrograms() noexcept { return excludedPrograms_; }
     const ExcludedPrograms& excludedPrograms() const noexcept { return excludedPrograms_; }
 
   private:
     ProfileTable profiles_;
+    DeviceProfile listedProfile_;
+    ListedMice listedMice_;
+    MouseMatcher matcher_{profiles_, listedProfile_, listedMice_};  // the UI thread's alone
     Settings settings_;
     SharedEngineParameters parameters_;
     std::atomic<const DeviceProfile*> currentProfile_{nullptr};

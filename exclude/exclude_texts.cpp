@@ -37,6 +37,17 @@ constexpr ExcludeTexts kJapaneseTexts{
     .fast = u"速",
     .reset = u"設定を初期値に戻す",
     .settingNotSaved = u"設定を保存できませんでした。",
+    .miceTab = u"マウス",
+    .miceIntro =
+        u"高速スクロールと横スクロールを使うマウスにチェックを付けます。Kiv 専用のマウスは常にオンです。いま"
+        u"動かしているマウスの行が強調表示されます。",
+    .noMice = u"マウスが見つかりません。",
+    .vendor = u"ベンダー",
+    .product = u"製品",
+    .miceNotSaved = u"マウスの一覧を保存できませんでした。",
+    .noServedMouse =
+        u"接続中のマウスはどれも Kiv の対象になっていないため、高速スクロールと横スクロールは働きません。使う"
+        u"マウスにチェックを付けてください。",
 };
 
 constexpr ExcludeTexts kEnglishTexts{
@@ -69,6 +80,17 @@ constexpr ExcludeTexts kEnglishTexts{
     .fast = u"Fast",
     .reset = u"Restore defaults",
     .settingNotSaved = u"The setting could not be saved.",
+    .miceTab = u"Mice",
+    .miceIntro =
+        u"Check the mice that get high-speed and horizontal scrolling. Kiv's own mice are always on. The "
+        u"mouse you are moving now is highlighted.",
+    .noMice = u"No mouse was found.",
+    .vendor = u"Vendor",
+    .product = u"product",
+    .miceNotSaved = u"The list of mice could not be saved.",
+    .noServedMouse =
+        u"None of the attached mice is on, so nothing scrolls faster or sideways yet: check the "
+        u"mouse you use.",
 };
 
 }  // namespace

@@ -34,6 +34,14 @@ struct ExcludeTexts {
     std::u16string_view fast;
     std::u16string_view reset;
     std::u16string_view settingNotSaved;
+    // The mice page.
+    std::u16string_view miceTab;
+    std::u16string_view miceIntro;
+    std::u16string_view noMice;  // no mouse reported through raw input
+    std::u16string_view vendor;  // a mouse without a product string: "Vendor 046D, product C077"
+    std::u16string_view product;
+    std::u16string_view miceNotSaved;
+    std::u16string_view noServedMouse;  // no attached mouse is on: why nothing scrolls faster yet
 };
 
 // Japanese for a user interface language whose primary language is Japanese (LANG_JAPANESE, 0x11); English

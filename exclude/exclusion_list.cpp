@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/excluded_programs.h"
+#include "common/excluded_programs.h"
 
 namespace kiv::exclude {
 
-using engine::fileNameOf;
-using engine::listedNameOf;
-using engine::sameFileName;
+using common::fileNameOf;
+using common::listedNameOf;
+using common::sameFileName;
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr int kReadAttempts = 4;
 }  // namespace
 
 ExclusionList ExclusionList::fromValue(std::uint32_t type, std::span<const std::byte> data) {
-    if (type != engine::kMultiStringType) return unreadable();
+    if (type != common::kMultiStringType) return unreadable();
     ExclusionList list;
     list.state_ = ListState::read;
     const std::size_t units = data.size() / 2;
@@ -44,7 +44,7 @@ ExclusionList ExclusionList::unreadable() {
 
 std::size_t ExclusionList::readStrings() const noexcept {
     std::size_t count = 0;
-    while (count < strings_.size() && count < engine::kMaxExcludedPrograms && !strings_[count].empty())
+    while (count < strings_.size() && count < common::kMaxExcludedPrograms && !strings_[count].empty())
         ++count;
     return count;
 }
@@ -59,7 +59,7 @@ void ExclusionList::readNames() {
 AddResult ExclusionList::add(std::u16string_view name) {
     if (state_ == ListState::unreadable) return AddResult::Unreadable;
     const std::u16string_view file = fileNameOf(name);
-    if (!engine::isProgramFileName(file)) return AddResult::NotAName;
+    if (!common::isProgramFileName(file)) return AddResult::NotAName;
     if (find(file) != names_.size()) return AddResult::AlreadyListed;
     // Right after the last name the engine reads: what stands after it (strings that are no name, the empty
     // string that ends the list, what follows that) keeps its place behind the new name.
@@ -67,7 +67,7 @@ AddResult ExclusionList::add(std::u16string_view name) {
     const std::size_t read = readStrings();
     for (std::size_t i = 0; i < read; ++i)
         if (listedNameOf(strings_[i])) at = i + 1;
-    if (at >= engine::kMaxExcludedPrograms) return AddResult::Full;
+    if (at >= common::kMaxExcludedPrograms) return AddResult::Full;
     strings_.emplace(strings_.begin() + static_cast<std::ptrdiff_t>(at), file);
     if (state_ == ListState::absent) state_ = ListState::read;
     readNames();
@@ -118,7 +118,7 @@ ExclusionList readExclusionList(const QueryValue& query) {
             const ValueQuery size = query({});
             if (size.status == Status::absent) return ExclusionList();
             if (size.status == Status::failed) return ExclusionList::unreadable();
-            if (size.size > engine::kMaxExcludedValueBytes) return ExclusionList::unreadable();
+            if (size.size > common::kMaxExcludedValueBytes) return ExclusionList::unreadable();
             if (size.size == 0 && size.status == Status::found)
                 return ExclusionList::fromValue(size.type, {});
             std::vector<std::byte> data(size.size);

@@ -37,7 +37,7 @@ class ExclusionList {
     static ExclusionList unreadable();
 
     ListState state() const noexcept { return state_; }
-    // The names the engine reads, in the value's order (as engine::parseExcludedValue gives them).
+    // The names the engine reads, in the value's order (as common::parseExcludedValue gives them).
     const std::vector<std::u16string>& names() const noexcept { return names_; }
 
     // name may be a full path: its file name is added, after the last name the engine reads, so that it
@@ -79,7 +79,7 @@ using QueryValue = std::function<ValueQuery(std::span<std::byte> buffer)>;
 
 // Reads the value whole: its size, then its data into a buffer of that size, again while it grows between
 // the two (up to 4 times). Unreadable when a query fails, when it is larger than any sound list
-// (engine::kMaxExcludedValueBytes) or when it keeps growing.
+// (common::kMaxExcludedValueBytes) or when it keeps growing.
 ExclusionList readExclusionList(const QueryValue& query);
 
 // The value as the registry holds it: read whole, written whole (or deleted when it holds nothing).

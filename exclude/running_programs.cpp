@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/excluded_programs.h"
+#include "common/excluded_programs.h"
 
 namespace kiv::exclude {
 
@@ -11,10 +11,10 @@ std::vector<RunningProgram> runningPrograms(const std::vector<ShownWindow>& wind
     std::vector<RunningProgram> programs;
     for (const auto& window : windows) {
         if (window.processId == ownProcessId || window.imagePath.empty()) continue;
-        const std::u16string_view file = engine::fileNameOf(window.imagePath);
-        if (!engine::isProgramFileName(file)) continue;
+        const std::u16string_view file = common::fileNameOf(window.imagePath);
+        if (!common::isProgramFileName(file)) continue;
         const auto known = std::find_if(programs.begin(), programs.end(), [&](const RunningProgram& p) {
-            return engine::sameFileName(p.imagePath, window.imagePath);
+            return common::sameFileName(p.imagePath, window.imagePath);
         });
         if (known == programs.end())
             programs.push_back({std::u16string(file), window.imagePath, window.title});
@@ -22,8 +22,8 @@ std::vector<RunningProgram> runningPrograms(const std::vector<ShownWindow>& wind
             known->title = window.title;
     }
     std::stable_sort(programs.begin(), programs.end(), [](const RunningProgram& a, const RunningProgram& b) {
-        if (const int order = engine::compareFileNames(a.fileName, b.fileName)) return order < 0;
-        return engine::compareFileNames(a.imagePath, b.imagePath) < 0;
+        if (const int order = common::compareFileNames(a.fileName, b.fileName)) return order < 0;
+        return common::compareFileNames(a.imagePath, b.imagePath) < 0;
     });
     return programs;
 }

@@ -42,6 +42,23 @@ constexpr ListTexts kEnglish{
     .cannotList = L"nelvix-list: the system's list of HID interfaces cannot be read (system error ",
     .cannotWrite = L"nelvix-list: the output cannot be written (system error ",
     .systemErrorEnd = L")\n",
+    .miceHeading = L"Mice attached (the ids Kiv's options list them by):",
+    .noMouseAttached = L"  none",
+    .builtIn = L"  Kiv's own mouse",
+    .chosen = L"  chosen in Kiv's options",
+    .notChosen = L"  not chosen",
+    .chosenHeading = L"Mice chosen in Kiv's options:",
+    .noneChosen = L" none",
+    .chosenAbsent = L"  (not attached)",
+    .noServedMouse =
+        L"No mouse that Kiv serves is attached: neither Kiv's own mouse nor a mouse chosen in Kiv's "
+        L"options.\n"
+        L"Kiv scrolls only the mice it serves, so the panel's tray icon stays hidden and nothing scrolls "
+        L"faster.\n"
+        L"To use Kiv with this mouse, turn it on in Kiv's options window, on the \"Mice\" page (see \"Using "
+        L"Kiv\n"
+        L"with another mouse\" in the user guide).\n",
+    .servedMouseAttached = L"A mouse that Kiv serves is attached.\n",
 };
 
 constexpr ListTexts kJapanese{
@@ -79,6 +96,22 @@ constexpr ListTexts kJapanese{
     .cannotList = L"nelvix-list: システムの HID インターフェイスの一覧を読めません (システム エラー ",
     .cannotWrite = L"nelvix-list: 出力を書き込めません (システム エラー ",
     .systemErrorEnd = L")\n",
+    .miceHeading = L"接続中のマウス (Kiv のオプションが示す ID):",
+    .noMouseAttached = L"  なし",
+    .builtIn = L"  Kiv 専用のマウス",
+    .chosen = L"  Kiv のオプションで選択済み",
+    .notChosen = L"  未選択",
+    .chosenHeading = L"Kiv のオプションで選んだマウス:",
+    .noneChosen = L" なし",
+    .chosenAbsent = L"  (未接続)",
+    .noServedMouse =
+        L"Kiv が対応するマウスが接続されていません。Kiv 専用のマウスも、Kiv "
+        L"のオプションで選んだマウスもありません。\n"
+        L"Kiv は対応するマウスだけをスクロールするため、設定パネルの通知領域のアイコンは表示されず、"
+        L"高速スクロールも働きません。\n"
+        L"このマウスで Kiv を使うには、Kiv のオプション ウィンドウの「マウス」ページでオンにしてください\n"
+        L"(ユーザー ガイドの「ほかのマウスで Kiv を使う」を参照)。\n",
+    .servedMouseAttached = L"Kiv が対応するマウスが接続されています。\n",
 };
 
 std::wstring hex4(std::uint32_t value) {

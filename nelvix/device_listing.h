@@ -38,6 +38,17 @@ struct ListTexts {
     std::wstring_view cannotList;   // then the system error and systemErrorEnd
     std::wstring_view cannotWrite;  // then the system error and systemErrorEnd
     std::wstring_view systemErrorEnd;
+    // The section on the mice the panel serves (formatServedMice).
+    std::wstring_view miceHeading;
+    std::wstring_view noMouseAttached;
+    std::wstring_view builtIn;  // after an attached mouse's id
+    std::wstring_view chosen;
+    std::wstring_view notChosen;
+    std::wstring_view chosenHeading;  // then noneChosen, or one chosen id a line
+    std::wstring_view noneChosen;
+    std::wstring_view chosenAbsent;  // after a chosen id
+    std::wstring_view noServedMouse;
+    std::wstring_view servedMouseAttached;
 };
 
 // The texts in the user's language.

@@ -50,6 +50,14 @@ PresenceChanges DevicePresence::registerFilters(std::vector<DeviceFilter> filter
     return settle();
 }
 
+PresenceChanges DevicePresence::changeFilters(std::vector<DeviceFilter> filters,
+                                              std::vector<HidInterface> present) {
+    const bool wasReady = !ready_.empty();
+    PresenceChanges changes = registerFilters(std::move(filters), std::move(present));
+    if (wasReady && ready_.empty()) changes.notReady = 1;
+    return changes;
+}
+
 PresenceChanges DevicePresence::update(std::vector<HidInterface> present) {
     present_ = std::move(present);
     return settle();

@@ -72,6 +72,10 @@ class DevicePresence {
     // any matching device is among the interfaces present now.
     PresenceChanges registerFilters(std::vector<DeviceFilter> filters, std::vector<HidInterface> present);
 
+    // The same window registers again: it is told ready when a device that matches the new filters is
+    // present, as at any registration, and not ready when none is while it was told ready before.
+    PresenceChanges changeFilters(std::vector<DeviceFilter> filters, std::vector<HidInterface> present);
+
     // A fresh enumeration: the interfaces present now. Interfaces that the enumeration no longer lists are
     // gone, whether or not their removal was reported, and interfaces that came back report their device
     // again.

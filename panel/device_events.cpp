@@ -1,8 +1,23 @@
 #include "panel/device_events.h"
 
+#include <algorithm>
 #include <exception>
 
+#include "common/listed_mice.h"
+
 namespace kiv::panel {
+
+std::vector<DeviceFilter> panelDeviceFilters(const std::vector<std::string>& listedIds) {
+    std::vector<DeviceFilter> filters{kPanelDeviceFilter};
+    for (const std::string& id : listedIds) {
+        const auto model = common::modelOfMouseId(id);
+        if (!model) continue;
+        const DeviceFilter filter{model->vendorId, model->productId, kListedMouseUsagePage,
+                                  kListedMouseUsage};
+        if (std::find(filters.begin(), filters.end(), filter) == filters.end()) filters.push_back(filter);
+    }
+    return filters;
+}
 
 bool sessionLockedAfter(std::uintptr_t sessionChange, bool sessionLocked) noexcept {
     switch (sessionChange) {

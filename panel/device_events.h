@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "panel/settings_form.h"
 
@@ -29,8 +31,17 @@ struct DeviceFilter {
     std::uint32_t productId;
     std::uint32_t usagePage;
     std::uint32_t usage;
+
+    friend bool operator==(const DeviceFilter&, const DeviceFilter&) = default;
 };
 inline constexpr DeviceFilter kPanelDeviceFilter{0x0B7C, 0x4E31, 0x000C, 0x0001};
+// A mouse of the user's "Mice" list is known by its mouse collection: generic desktop page, usage mouse.
+inline constexpr std::uint32_t kListedMouseUsagePage = 0x01;
+inline constexpr std::uint32_t kListedMouseUsage = 0x02;
+
+// The filters the panel registers: its own first, then one per listed id (vendor and product from the id),
+// each once.
+std::vector<DeviceFilter> panelDeviceFilters(const std::vector<std::string>& listedIds);
 
 // What the events do outside the settings rules.
 class DeviceEventPlatform {

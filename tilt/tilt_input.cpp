@@ -1,10 +1,22 @@
 #include "tilt_input.h"
 
 #include <functional>
+#include <utility>
 
 #include "common/device_match.h"
 
 namespace kiv::tilt {
+
+ServedDevices::ServedDevices(std::span<const std::string_view> table)
+    : table_(table.begin(), table.end()), ids_(table_) {}
+
+void ServedDevices::setListed(std::vector<std::string> listed) {
+    std::vector<std::string_view> ids = table_;
+    ids.insert(ids.end(), listed.begin(), listed.end());
+    // The views point into the strings' own storage, which a move of the vector keeps.
+    listed_ = std::move(listed);
+    ids_ = std::move(ids);
+}
 
 bool isSupportedDevice(std::span<char> deviceName, std::span<const std::string_view> ids) noexcept {
     return common::matchDevice(deviceName, ids, std::identity{}) != nullptr;

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kiv::tilt {
 
@@ -15,6 +17,21 @@ enum class TiltDirection { Left, Right };
 inline constexpr std::array<std::string_view, 6> kSupportedDevices{"VID_0B7C&PID_4E01", "VID_0B7C&PID_4E02",
                                                                    "VID_0B7C&PID_4E07", "VID_0B7C&PID_4E08",
                                                                    "VID_0B7C&PID_4E31", "VID_0B7C&PID_4E41"};
+
+// The ids whose tilts are delivered: a fixed table (the supported mice), and the mice the user listed beside
+// them, which change while the engine runs.
+class ServedDevices {
+  public:
+    explicit ServedDevices(std::span<const std::string_view> table = kSupportedDevices);
+    // Replaces the listed ids; the table's stay.
+    void setListed(std::vector<std::string> listed);
+    std::span<const std::string_view> ids() const noexcept { return ids_; }
+
+  private:
+    std::vector<std::string_view> table_;
+    std::vector<std::string> listed_;
+    std::vector<std::string_view> ids_;  // the table's, then the listed ones
+};
 
 inline constexpr std::uint32_t kMouseRecordType = 0;       // RIM_TYPEMOUSE
 inline constexpr std::uint16_t kTiltButtonFlags = 0x0800;  // RI_MOUSE_HWHEEL, and nothing else

@@ -1,5 +1,7 @@
 #include "registry.h"
 
+#include <new>
+
 namespace kiv::win::registry {
 
 unique_hkey openKey(HKEY root, const char* path, REGSAM access) noexcept {
@@ -52,6 +54,34 @@ std::optional<DWORD> valueType(HKEY key, const wchar_t* name) noexcept {
 
 std::optional<std::uint32_t> readDword(HKEY key, const wchar_t* name) noexcept {
     return readDword(key, static_cast<const wchar_t*>(nullptr), name);
+}
+
+std::optional<ValueData> readValueData(HKEY root, const char* path, const wchar_t* name,
+                                       std::size_t maxBytes) noexcept {
+    const auto key = openKey(root, path, KEY_QUERY_VALUE);
+    if (!key) return ValueData{};
+    try {
+        ValueData value;
+        // The value may be rewritten between asking for its size and reading it: a few tries.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            DWORD size = 0;
+            LSTATUS status = RegQueryValueExW(key.get(), name, nullptr, &value.type, nullptr, &size);
+            if (status == ERROR_FILE_NOT_FOUND) return ValueData{};
+            if (status != ERROR_SUCCESS) return std::nullopt;
+            if (size > maxBytes) return ValueData{value.type, {}};
+            value.data.resize(size);
+            status = RegQueryValueExW(key.get(), name, nullptr, &value.type,
+                                      reinterpret_cast<BYTE*>(value.data.data()), &size);
+            if (status == ERROR_MORE_DATA) continue;
+            if (status == ERROR_FILE_NOT_FOUND) return ValueData{};
+            if (status != ERROR_SUCCESS) return std::nullopt;
+            value.data.resize(size);
+            return value;
+        }
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 bool writeDword(HKEY key, const char* name, std::uint32_t value) noexcept {

@@ -3,8 +3,10 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "handles.h"
 
@@ -27,6 +29,17 @@ std::optional<DWORD> valueType(HKEY key, const wchar_t* name) noexcept;
 
 // Reads a value of an open key stored as REG_DWORD; any other type or a missing value reads as nothing.
 std::optional<std::uint32_t> readDword(HKEY key, const wchar_t* name) noexcept;
+
+// A value's type and its data as they are stored.
+struct ValueData {
+    DWORD type = REG_NONE;
+    std::vector<std::byte> data;
+};
+
+// Reads a value of any type: an absent value or key reads as REG_NONE without data, a value of more than
+// maxBytes as its type without data; nothing when the system fails or memory runs out.
+std::optional<ValueData> readValueData(HKEY root, const char* path, const wchar_t* name,
+                                       std::size_t maxBytes) noexcept;
 
 // Stores a REG_DWORD value in an open key; false when the system refuses.
 bool writeDword(HKEY key, const char* name, std::uint32_t value) noexcept;

@@ -6,8 +6,12 @@
 
 #include <string>
 
-#include "engine/excluded_programs.h"
+#include "common/excluded_programs.h"
 #include "win/handles.h"
+
+namespace kiv::engine {
+using common::ExcludedPrograms;
+}  // namespace kiv::engine
 
 namespace kiv::engine::win32 {
 

@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "win/mice_list.h"
 #include "win/registry.h"
 
 namespace kiv::engine::win32 {
@@ -27,29 +28,11 @@ SettingsReads readSettings(HKEY root, const char* path) noexcept {
 }
 
 std::optional<std::vector<std::u16string>> readExcludedPrograms(HKEY root, const char* path) noexcept {
-    static_assert(kMultiStringType == REG_MULTI_SZ);
-    constexpr wchar_t kName[] = L"Excluded";
-    const auto key = win::registry::openKey(root, path, KEY_QUERY_VALUE);
-    if (!key) return std::vector<std::u16string>{};  // no key, no list
+    static_assert(common::kMultiStringType == REG_MULTI_SZ);
+    const auto value = win::registry::readValueData(root, path, L"Excluded", common::kMaxExcludedValueBytes);
+    if (!value) return std::nullopt;
     try {
-        std::vector<std::byte> data;
-        // The value may be rewritten between asking for its size and reading it: a few tries.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            DWORD type = 0, size = 0;
-            LSTATUS status = RegQueryValueExW(key.get(), kName, nullptr, &type, nullptr, &size);
-            if (status == ERROR_FILE_NOT_FOUND) return std::vector<std::u16string>{};
-            if (status != ERROR_SUCCESS) return std::nullopt;
-            if (type != REG_MULTI_SZ || size > kMaxExcludedValueBytes) return std::vector<std::u16string>{};
-            data.resize(size);
-            status = RegQueryValueExW(key.get(), kName, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
-                                      &size);
-            if (status == ERROR_MORE_DATA) continue;
-            if (status == ERROR_FILE_NOT_FOUND) return std::vector<std::u16string>{};
-            if (status != ERROR_SUCCESS) return std::nullopt;
-            data.resize(size);
-            return parseExcludedValue(type, data);
-        }
-        return std::nullopt;
+        return common::parseExcludedValue(value->type, value->data);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
@@ -67,12 +50,13 @@ void SettingsStore::loadSettings() noexcept {
     if (!key) key = win::registry::createKey(root_, path_.c_str(), KEY_WRITE);
     // Without a key every read fails and the engine keeps its start values.
     engine_.applyLoadedSettings(readSettings(root_, path_.c_str()));
-    readExcludedPrograms();
+    readLists();
 }
 
-void SettingsStore::readExcludedPrograms() noexcept {
+void SettingsStore::readLists() noexcept {
     if (auto names = win32::readExcludedPrograms(root_, path_.c_str()))
         engine_.excludedPrograms().replace(std::move(*names));
+    if (auto ids = win::readMiceList(root_, path_.c_str())) engine_.listedMice().replace(std::move(*ids));
 }
 
 void SettingsStore::watchSettings() noexcept {
@@ -89,7 +73,7 @@ void SettingsStore::watchSettings() noexcept {
         const ParameterCoefficients coefficients = engine_.watcherCoefficients();
         if (WaitForMultipleObjects(waitCount, waits, FALSE, INFINITE) != WAIT_OBJECT_0) break;
         engine_.applySettingsChange(readSettings(root_, path_.c_str()), coefficients);
-        readExcludedPrograms();
+        readLists();
         passes_.fetch_add(1, std::memory_order_release);
         if (!registerNotification(key.get(), changed.get())) break;
     }

@@ -29,11 +29,11 @@ class SettingsStore {
     explicit SettingsStore(ScrollEngine& engine, HKEY root = HKEY_CURRENT_USER,
                            std::string path = kSettingsPath) noexcept;
 
-    // Makes sure that the key exists (creating it writes no value) and reads the four values and the list of
-    // programs without runs into the engine.
+    // Makes sure that the key exists (creating it writes no value) and reads the four values, the list of
+    // programs without runs and the list of mice into the engine.
     void loadSettings() noexcept;
 
-    // The watcher thread's body: one full pass over the four values and the list per change notification of
+    // The watcher thread's body: one full pass over the four values and the lists per change notification of
     // the key, until the notification cannot be registered or waited for, or stop() is called. The engine
     // itself never stops it; its process ends it by exiting.
     void watchSettings() noexcept;
@@ -44,7 +44,7 @@ class SettingsStore {
     std::uint32_t passes() const noexcept { return passes_.load(std::memory_order_acquire); }
 
   private:
-    void readExcludedPrograms() noexcept;
+    void readLists() noexcept;
 
     ScrollEngine& engine_;
     HKEY root_;

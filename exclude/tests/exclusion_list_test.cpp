@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/excluded_programs.h"
+#include "common/excluded_programs.h"
 
 using namespace kiv::exclude;
 
@@ -73,7 +73,7 @@ TEST(ExclusionList, AddPutsTheNameWhereTheEngineReadsItAndKeepsEveryOtherString)
         ExclusionList list = c.before.empty() ? ExclusionList() : stored(c.before);
         ASSERT_EQ(list.add(u"C:\\Program Files\\New\\new.exe"), AddResult::Added) << c.what;
         EXPECT_EQ(printable(list.valueData()), printable(c.after)) << c.what;
-        const Names read = kiv::engine::parseExcludedValue(kMultiString, bytesOf(list.valueData()));
+        const Names read = kiv::common::parseExcludedValue(kMultiString, bytesOf(list.valueData()));
         EXPECT_NE(std::find(read.begin(), read.end(), u"new.exe"), read.end()) << c.what;
         EXPECT_EQ(list.names(), read) << c.what;
     }
@@ -136,7 +136,7 @@ TEST(ExclusionList, ShowsTheNamesTheEngineReads) {
           std::u16string(300, u'y') + u"\0a.exe\0\0"s, u"a.exe\0<b>.exe\0\0"s}) {
         for (bool odd : {false, true})
             EXPECT_EQ(ExclusionList::fromValue(kMultiString, bytesOf(data, odd)).names(),
-                      kiv::engine::parseExcludedValue(kMultiString, bytesOf(data, odd)))
+                      kiv::common::parseExcludedValue(kMultiString, bytesOf(data, odd)))
                 << printable(data);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "mice_page.h"
 #include "programs_page.h"
 #include "resource.h"
 #include "settings_page_window.h"
@@ -23,6 +24,7 @@ void OptionsWindow::run(HINSTANCE instance) noexcept {
         // The pages, in the order of their tabs.
         pages_.push_back(std::make_unique<ProgramsPage>(texts_, instance));
         pages_.push_back(std::make_unique<SettingsPageWindow>(texts_));
+        pages_.push_back(std::make_unique<MicePage>(texts_));
     } catch (const std::bad_alloc&) {
         return;
     }

@@ -5,6 +5,7 @@
 #define IDD_PICKER 102
 #define IDD_PROGRAMS_PAGE 103
 #define IDD_SETTINGS_PAGE 104
+#define IDD_MICE_PAGE 105
 
 // The window's own controls.
 #define IDC_TABS 1000
@@ -32,3 +33,9 @@
 #define IDC_STOP_HIGH 1113
 #define IDC_RESET 1114
 #define IDC_SETTINGS_STATUS 1115
+
+// The mice page; its rows' boxes are numbered from IDC_MICE_FIRST.
+#define IDC_MICE_INTRO 1201
+#define IDC_MICE_STATUS 1202
+#define IDC_MICE_NOTE 1203
+#define IDC_MICE_FIRST 1300

@@ -11,7 +11,10 @@
  * and the usage page and usage of one of its HID top-level collections equal the filter's four fields.
  * The window gets one answer for all matching devices: while one of them stays ready, others that arrive
  * or leave change nothing for it. A second registration from the same
- * process replaces the first. The library copies the filters: the caller's list need not outlive the call.
+ * process replaces the first. A registration of the window registered before is told ready as any
+ * registration is, and also NELVIX_MSG_DEVICE_NOT_READY when the window was told ready and no present
+ * device matches the new filters, so that a window can change its filters without missing the end.
+ * The library copies the filters: the caller's list need not outlive the call.
  *
  * The library follows the system's HID device interfaces (arrival and removal notifications, no polling)
  * on a thread of its own, which the first registration starts and a registration with count 0 ends. While
@@ -55,8 +58,8 @@ typedef struct NelvixDeviceFilter {
 /* Registers window for the ready and not-ready messages of the devices that match any of the count
  * filters (count 0: none match, and a previous registration ends). Standard Windows calling convention
  * (__stdcall on 32-bit x86). Thread-safe; may be called from any thread, but not from a DllMain (it starts
- * and ends the library's thread). When it returns NELVIX_OK, the ready messages for the matching devices
- * present at that moment have been posted, and a window it replaced gets no further message. */
+ * and ends the library's thread). When it returns NELVIX_OK, the messages for the matching devices present
+ * at that moment have been posted, and a window it replaced gets no further message. */
 NELVIX_API uint32_t WINAPI NelvixRegisterDevices(HWND window, const NelvixDeviceFilter* filters,
                                                  uint32_t count);
 

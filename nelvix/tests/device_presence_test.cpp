@@ -25,8 +25,8 @@ const HidInterface kFirstControl =
 const HidInterface kFirstMain = hid(kMouseMain, L"\\\\?\\hid#vid_0b7c&pid_4e31&mi_00#7&2&0&0000#{hid}", L"A");
 const HidInterface kSecondControl =
     hid(kMouse, L"\\\\?\\hid#vid_0b7c&pid_4e31&mi_01&col02#7&3&0&0001#{hid}", L"B");
-const HidInterface kKeyboard =
-    hid({0x046D, 0xC31C, 0x0001, 0x0006}, L"\\\\?\\hid#vid_046d&pid_c31c#7&4#{hid}", L"K");
+constexpr DeviceFilter kKeyboardFilter{0x046D, 0xC31C, 0x0001, 0x0006};
+const HidInterface kKeyboard = hid(kKeyboardFilter, L"\\\\?\\hid#vid_046d&pid_c31c#7&4#{hid}", L"K");
 
 using Interfaces = std::vector<HidInterface>;
 
@@ -37,11 +37,16 @@ struct Register {
 struct Update {
     Interfaces present;
 };
+// The same window again, with other filters.
+struct Change {
+    std::vector<DeviceFilter> filters;
+    Interfaces present;
+};
 struct Remove {
     std::wstring path;
 };
 struct Step {
-    std::variant<Register, Update, Remove> event;
+    std::variant<Register, Update, Remove, Change> event;
     PresenceChanges want;
 };
 struct Scenario {
@@ -57,6 +62,7 @@ std::wstring upper(std::wstring text) {
 PresenceChanges apply(DevicePresence& presence, const Step& step) {
     if (auto* r = std::get_if<Register>(&step.event)) return presence.registerFilters(r->filters, r->present);
     if (auto* u = std::get_if<Update>(&step.event)) return presence.update(u->present);
+    if (auto* c = std::get_if<Change>(&step.event)) return presence.changeFilters(c->filters, c->present);
     return presence.removed(std::get<Remove>(step.event).path);
 }
 
@@ -118,6 +124,13 @@ TEST(DevicePresence, ReportsReadyWithTheFirstDeviceAndNotReadyWithTheLastWhateve
          {{Register{{kMouse}, {kFirstControl}}, {0, 1}}, {Update{{kSecondControl}}, {0, 0}}}},
         {"device keys differing only in ASCII case are one device",
          {{Register{{kMouse, kMouseMain}, {kFirstControl, hid(kMouseMain, L"x", L"a")}}, {0, 1}}}},
+        {"the same window again: ready while a device matches, not ready once none does after a ready",
+         {{Register{{kMouse}, {kKeyboard}}, {0, 0}},
+          {Change{{kMouse, kKeyboardFilter}, {kKeyboard}}, {0, 1}},
+          {Change{{kMouse, kKeyboardFilter}, {kKeyboard}}, {0, 1}},
+          {Change{{kMouse}, {kKeyboard, kFirstControl}}, {0, 1}},
+          {Change{{kMouse}, {kKeyboard}}, {1, 0}},
+          {Change{{}, {kKeyboard}}, {0, 0}}}},
         {"a new registration reports the present devices again and nothing about the old ones",
          {{Register{{kMouse}, {kFirstControl}}, {0, 1}},
           {Register{{kMouse}, {kFirstControl}}, {0, 1}},

@@ -9,7 +9,9 @@
 
 #include "hid_enumeration.h"
 #include "nelvix/device_listing.h"
+#include "nelvix/served_mice.h"
 #include "win/console_text.h"
+#include "win/mice_list.h"
 
 using namespace kiv;
 using namespace kiv::nelvix;
@@ -40,6 +42,9 @@ int wmain(int argc, wchar_t** argv) {
     const auto found = win32::enumerateHidInterfaces(&error);
     if (!found)
         return report(STD_ERROR_HANDLE, cannotListMessage(error, language), kExitCannotList, language);
-    return report(STD_OUTPUT_HANDLE, formatListing(*found, kPanelMouseFilter, language),
+    const auto chosen = win::readMiceList(HKEY_CURRENT_USER, "Software\\ORVAPC\\Glidekit");
+    return report(STD_OUTPUT_HANDLE,
+                  formatListing(*found, kPanelMouseFilter, language) +
+                      formatServedMice(*found, chosen.value_or(std::vector<std::string>{}), language),
                   listingExitStatus(*found, kPanelMouseFilter), language);
 }

@@ -77,9 +77,11 @@ LRESULT WatcherWindow::onRequest(LPARAM lp) noexcept {
     try {
         // A failed enumeration leaves nothing present; the next arrival enumerates again.
         auto present = enumerateHidInterfaces();
+        auto interfaces = present ? readableInterfaces(std::move(*present)) : std::vector<HidInterface>{};
+        const bool sameWindow = target_ == request->window;
         target_ = request->window;
-        tell(presence_.registerFilters(request->filters, present ? readableInterfaces(std::move(*present))
-                                                                 : std::vector<HidInterface>{}));
+        tell(sameWindow ? presence_.changeFilters(request->filters, std::move(interfaces))
+                        : presence_.registerFilters(request->filters, std::move(interfaces)));
         return 1;
     } catch (...) {
         // Out of memory: no registration at all rather than half of one.

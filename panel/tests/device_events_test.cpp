@@ -146,3 +146,36 @@ TEST_F(DeviceEventsTest, TheSessionBlocksLoadsOnlyAndAnUnlockLoadsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The panel's own filter, then one for the mouse collection of each listed mouse, by the numbers its id
+// spells on either bus.
+TEST(PanelDeviceFilters, OneFilterPerListedMouseBesideThePanelsOwn) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> listed;
+        std::vector<DeviceFilter> want;
+    };
+    const Case cases[] = {
+        {"nothing listed", {}, {{0x0B7C, 0x4E31, 0x000C, 0x0001}}},
+        {"USB and Bluetooth",
+         {"VID_046D&PID_C077", "VID&0002046D_PID&B023", "VID&021532_PID&0084"},
+         {{0x0B7C, 0x4E31, 0x000C, 0x0001},
+          {0x046D, 0xC077, 0x0001, 0x0002},
+          {0x046D, 0xB023, 0x0001, 0x0002},
+          {0x1532, 0x0084, 0x0001, 0x0002}}},
+        {"Wine's virtual mouse",
+         {"VID_845E&PID_0001"},
+         {{0x0B7C, 0x4E31, 0x000C, 0x0001}, {0x845E, 0x0001, 1, 2}}},
+        {"one model on two buses is one filter",
+         {"VID_046D&PID_B023", "VID&0002046D_PID&B023"},
+         {{0x0B7C, 0x4E31, 0x000C, 0x0001}, {0x046D, 0xB023, 0x0001, 0x0002}}},
+        {"the built-in mouse listed: its mouse collection too",
+         {"VID_0B7C&PID_4E31"},
+         {{0x0B7C, 0x4E31, 0x000C, 0x0001}, {0x0B7C, 0x4E31, 0x0001, 0x0002}}},
+    };
+    for (const auto& [what, listed, want] : cases) EXPECT_EQ(panelDeviceFilters(listed), want) << what;
+}
+
+}  // namespace

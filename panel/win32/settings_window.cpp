@@ -9,6 +9,7 @@
 
 #include "nelvix.h"
 #include "panel/win32/app_icon.h"
+#include "win/mice_list.h"
 
 namespace kiv::panel::win32 {
 
@@ -21,10 +22,6 @@ constexpr int kSliderThumbTop = 10;
 
 // The tray icon's tip, which is also the switch's label.
 constexpr wchar_t kTrayTip[] = L"高速スクロール機能";
-
-// The record lives for the whole process, unchanged, as the library may read it at any time.
-const NelvixDeviceFilter kDeviceFilter{kPanelDeviceFilter.vendorId, kPanelDeviceFilter.productId,
-                                       kPanelDeviceFilter.usagePage, kPanelDeviceFilter.usage};
 
 int idOf(Control control) noexcept {
     return static_cast<int>(control);
@@ -174,8 +171,35 @@ LRESULT SettingsWindow::onCreate() noexcept {
 
 void SettingsWindow::FormCreate() {
     suspendResume_ = RegisterSuspendResumeNotification(hwnd(), DEVICE_NOTIFY_WINDOW_HANDLE);
-    NelvixRegisterDevices(hwnd(), &kDeviceFilter, 1);
+    // Asked for before the first read: a change made while it reads is told as well.
+    miceNotice_.start(kiv::win::kSettingsKeyPath, hwnd(), kMiceChangedMessage);
+    registerDevices();
     tray_->setTip(kTrayTip);
+}
+
+void SettingsWindow::registerDevices() {
+    const auto listed = kiv::win::readMiceList(HKEY_CURRENT_USER, "Software\\ORVAPC\\Glidekit");
+    // A list that cannot be read leaves the registration as it is; the first one has the panel's own mouse.
+    if (!listed && registered_) return;
+    std::vector<DeviceFilter> filters = panelDeviceFilters(listed.value_or(std::vector<std::string>{}));
+    if (registered_ && filters == filters_) return;
+    std::vector<NelvixDeviceFilter> records;
+    for (const DeviceFilter& f : filters) records.push_back({f.vendorId, f.productId, f.usagePage, f.usage});
+    // The library copies the records. Registered again for the same window, it tells the window only what
+    // changes: the icon stays while a served mouse stays attached.
+    NelvixRegisterDevices(hwnd(), records.data(), static_cast<std::uint32_t>(records.size()));
+    filters_ = std::move(filters);
+    registered_ = true;
+}
+
+LRESULT SettingsWindow::onMiceChanged() noexcept {
+    miceNotice_.rearm();
+    try {
+        registerDevices();
+    } catch (const std::exception&) {
+        // Out of memory: the registration stays as it was.
+    }
+    return 0;
 }
 
 LRESULT SettingsWindow::FormDestroy() noexcept {
@@ -628,6 +652,8 @@ LRESULT SettingsWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
             return onTimer(wp);
         case kTrayMessage:
             return onTray(wp, lp);
+        case kMiceChangedMessage:
+            return onMiceChanged();
         case WM_HSCROLL:
             return onSliderScroll(reinterpret_cast<HWND>(lp));
         case WM_NOTIFY:

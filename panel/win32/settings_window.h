@@ -13,6 +13,7 @@
 #include "panel/win32/help_popup.h"
 #include "panel/win32/registry_settings_key.h"
 #include "panel/window_behaviour.h"
+#include "win/key_change_notice.h"
 #include "win/tray_icon.h"
 #include "win/window_timer.h"
 
@@ -22,6 +23,8 @@ namespace kiv::panel::win32 {
 // word of lParam, the icon's anchor point in wParam, for the mouse where the cursor was).
 inline constexpr UINT kTrayMessage = WM_APP + 1;
 inline constexpr UINT kTrayIconId = 1;
+// Posted by the change notice of the settings key: the "Mice" list may have changed.
+inline constexpr UINT kMiceChangedMessage = WM_APP + 2;
 inline constexpr UINT_PTR kTimer1Id = 1;
 
 class SettingsWindow : public FormWindow,
@@ -68,6 +71,10 @@ class SettingsWindow : public FormWindow,
     LRESULT onCreate() noexcept;
     LRESULT FormDestroy() noexcept;
     void FormCreate();
+    // Registers the panel's own mouse and the listed ones with the library, when they differ from the
+    // registration made before.
+    void registerDevices();
+    LRESULT onMiceChanged() noexcept;
     void FormShow();
     LRESULT FormCloseQuery() noexcept;
     LRESULT onTray(WPARAM wp, LPARAM lp) noexcept;
@@ -110,6 +117,9 @@ class SettingsWindow : public FormWindow,
     unique_hicon smallIcon_;
     unique_hicon largeIcon_;
     HPOWERNOTIFY suspendResume_ = nullptr;
+    kiv::win::KeyChangeNotice miceNotice_;
+    std::vector<DeviceFilter> filters_;  // registered with the library
+    bool registered_ = false;
     // Every picture of the window has its entry from the start, so that the controls point at them at once;
     // they are decoded when the window is first shown, and again when it is shown at another DPI: the panel
     // spends most of its life hidden.

@@ -34,6 +34,31 @@ TEST(SupportedDevice, AnotherTableForATestBuild) {
     EXPECT_FALSE(isSupportedDevice(tableMouse, ids));
 }
 
+// The user's listed mice join the six and leave again; the six stay whatever the list holds.
+TEST(SupportedDevice, ListedMiceJoinTheTable) {
+    const std::string usb = "\\\\?\\HID#VID_046D&PID_C077#7&2a9b#{378de44c}";
+    const std::string bluetooth =
+        "\\\\?\\HID#{00001124-0000-1000-8000-00805f9b34fb}_VID&0002046d_PID&b023&Col01#9&2c3d#{378de44c}";
+    const std::string table = "\\\\?\\hid#vid_0b7c&pid_4e08&mi_01#8";
+    auto served = [](const ServedDevices& devices, std::string name) {
+        return isSupportedDevice(name, devices.ids());
+    };
+    ServedDevices devices;
+    EXPECT_FALSE(served(devices, usb));
+    EXPECT_TRUE(served(devices, table));
+    devices.setListed({"VID_046D&PID_C077", "VID&0002046D_PID&B023"});
+    EXPECT_TRUE(served(devices, usb));
+    EXPECT_TRUE(served(devices, bluetooth));
+    EXPECT_TRUE(served(devices, table));
+    devices.setListed({"VID&0002046D_PID&B023"});
+    EXPECT_FALSE(served(devices, usb));
+    EXPECT_TRUE(served(devices, bluetooth));
+    devices.setListed({});
+    EXPECT_FALSE(served(devices, bluetooth));
+    EXPECT_TRUE(served(devices, table));
+    EXPECT_EQ(devices.ids().size(), 6u);
+}
+
 TEST(TiltRecord, HorizontalWheelAloneFromASupportedMouse) {
     struct Case {
         std::uint32_t type;

@@ -39,6 +39,7 @@ int runTiltProcess(std::string_view commandLine, TiltWindowFactory makeWindow) {
     // A window that could not be made shows itself as the raw-input registration's failure.
     window->create();
     startLock.release();
+    window->followMiceList();
     window->registerRawInput();
 
     return win::runMessageLoopA();

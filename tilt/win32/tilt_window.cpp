@@ -1,6 +1,10 @@
 #include "tilt_window.h"
 
 #include <exception>
+#include <new>
+#include <utility>
+
+#include "win/mice_list.h"
 
 namespace kiv::tilt::win32 {
 
@@ -63,6 +67,8 @@ LRESULT TiltWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
             return onSettingChange(wp, lp);
         case WM_INPUT:
             return onInput(wp, lp);
+        case kMiceChangedMessage:
+            return onMiceChanged();
         default:
             return defaultProcedure(msg, wp, lp);
     }
@@ -74,12 +80,35 @@ LRESULT TiltWindow::onSettingChange(WPARAM wp, LPARAM lp) noexcept {
     return defaultProcedure(WM_WININICHANGE, wp, lp);
 }
 
+void TiltWindow::followMiceList() noexcept {
+    // Without the notice the list read now stays for the engine's life.
+    miceNotice_.start(win::kSettingsKeyPath, hwnd(), kMiceChangedMessage);
+    readMiceList();
+}
+
+LRESULT TiltWindow::onMiceChanged() noexcept {
+    // Asked again before the read: a change made while it reads is told once more.
+    miceNotice_.rearm();
+    readMiceList();
+    return 0;
+}
+
+void TiltWindow::readMiceList() noexcept {
+    auto ids = win::readMiceList(HKEY_CURRENT_USER, "Software\\ORVAPC\\Glidekit");
+    if (!ids) return;
+    try {
+        served_.setListed(std::move(*ids));
+    } catch (const std::bad_alloc&) {
+        // The engine keeps the mice it served.
+    }
+}
+
 void TiltWindow::onRawRecord(const RAWINPUT& input, UINT size, std::span<char> deviceName) noexcept {
     // A record shorter than a mouse record would be read past its end; it is dropped like an unreadable one.
     if (input.header.dwType != RIM_TYPEMOUSE || size < offsetof(RAWINPUT, data) + sizeof(RAWMOUSE)) return;
     const MouseRecord record{input.header.dwType, input.data.mouse.usButtonFlags,
                              input.data.mouse.usButtonData};
-    if (!isTiltRecord(record, isSupportedDevice(deviceName, devices_))) return;
+    if (!isTiltRecord(record, isSupportedDevice(deviceName, served_.ids()))) return;
     // The other mouse program is looked for only now, at a tilt: the engine runs beside it until then.
     if (FindWindowA(kCoexistingClass, kCoexistingTitle)) {
         PostMessageA(FindWindowA(kTiltWindowClass, kTiltWindowTitle), WM_QUIT, 0, 0);

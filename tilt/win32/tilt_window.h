@@ -11,6 +11,7 @@
 #include "tilt/tilt_delivery.h"
 #include "tilt/tilt_input.h"
 #include "win/input_window.h"
+#include "win/key_change_notice.h"
 
 namespace kiv::tilt::win32 {
 
@@ -21,21 +22,26 @@ inline constexpr wchar_t kTiltStartLock[] = L"Local\\KivTilt.Start";
 // The window of another mouse program that the engine gives way to.
 inline constexpr char kCoexistingClass[] = "PLX4E08_MOUSE_HSCROLL";
 inline constexpr char kCoexistingTitle[] = "PLX4E08_MOUSE";
+// Posted by the change notice of the settings key.
+inline constexpr UINT kMiceChangedMessage = WM_APP + 1;
 
 class TiltWindow : public win::InputWindow {
   public:
-    // devices: the ids of the mice whose tilts are delivered; source: the system's raw-input reads, or a test
-    // program's stand-in for them.
+    // devices: the ids of the mice whose tilts are delivered besides the listed ones; source: the system's
+    // raw-input reads, or a test program's stand-in for them.
     TiltWindow(WindowView& view, TiltActions& actions,
                std::span<const std::string_view> devices = kSupportedDevices,
                win::RawInputSource& source = win::systemRawInput()) noexcept
-        : InputWindow(source), view_(view), actions_(actions), devices_(devices) {}
+        : InputWindow(source), view_(view), actions_(actions), served_(devices) {}
 
     // Registers the class and creates the window, hidden for good.
     bool create() noexcept;
     // Reads the repeat count, then asks for every mouse record of the desktop; tells the user when the system
     // refuses.
     void registerRawInput() noexcept;
+    // Reads the settings key's "Mice" list and follows its changes from then on: listed mice tilt as the
+    // supported ones do.
+    void followMiceList() noexcept;
 
     // The road of one raw record after it has been read from the system, as the WM_INPUT handler calls it.
     // The device name is upper-cased in place.
@@ -48,12 +54,15 @@ class TiltWindow : public win::InputWindow {
 
   private:
     LRESULT onSettingChange(WPARAM wp, LPARAM lp) noexcept;
+    LRESULT onMiceChanged() noexcept;
+    void readMiceList() noexcept;
 
     void deliver(TiltDirection direction) noexcept;
 
     WindowView& view_;
     TiltActions& actions_;
-    std::span<const std::string_view> devices_;
+    ServedDevices served_;
+    win::KeyChangeNotice miceNotice_;
     DeliveryState state_;
     std::int32_t repeatCount_ = 0;
 };

@@ -29,9 +29,17 @@ const char kInterfaceName[] =
 
 // The UI thread's work for one raw report: the name as the system hands it over, the reading of the message
 // clock and the report's time from its message, the device match with its upper-casing, the parameters'
-// recompute and the detector.
+// recompute and the detector. The argument is the number of mice on the user's list, none of them this one.
 void BM_MouseReport(benchmark::State& state) {
     ScrollEngine engine;
+    std::vector<std::string> listed;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        char id[24];
+        std::snprintf(id, sizeof id, "VID_1%03X&PID_C%03X", static_cast<unsigned>(i),
+                      static_cast<unsigned>(i));
+        listed.emplace_back(id);
+    }
+    engine.listedMice().replace(std::move(listed));
     std::string name;
     name.reserve(256);
     std::int64_t now = 1000;
@@ -52,7 +60,7 @@ void BM_MouseReport(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(kiv::testing::heapAllocations.load() - before),
                            benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_MouseReport);
+BENCHMARK(BM_MouseReport)->Arg(0)->Arg(16);
 
 // One tick of a run, with no delivery: the model's arithmetic and its notch count.
 void BM_RunTick(benchmark::State& state) {
@@ -200,7 +208,8 @@ class TableReporter : public benchmark::ConsoleReporter {
             row.nanoseconds = run.GetAdjustedRealTime();
             if (auto it = run.counters.find("allocs/iter"); it != run.counters.end())
                 row.allocations = it->second;
-            medians[run.run_name.function_name] = row;
+            medians[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
+                row;
         }
     }
 };
@@ -211,8 +220,12 @@ int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=7";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
+    // The repetitions of all benchmarks in a random order: a figure compared with another of the same run
+    // (the report path with and without listed mice) then meets the same drift of a loaded machine.
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
     args.push_back(repetitions.data());
     args.push_back(aggregates.data());
+    args.push_back(interleaving.data());
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     TableReporter reporter;
@@ -225,7 +238,8 @@ int main(int argc, char** argv) {
         double limitNs;
     };
     const Target targets[] = {
-        {"BM_MouseReport", "one mouse report (match, parameters, detector)", 200.0},
+        {"BM_MouseReport/0", "one mouse report (match, parameters, detector)", 200.0},
+        {"BM_MouseReport/16", "the same with 16 mice listed", 200.0},
         {"BM_RunTick", "one run tick without deliveries", 100.0},
         {"BM_TiltFocusScroll", "one tilt delivery, focus window with WS_HSCROLL", 200.0},
         {"BM_TiltPublisherSweep", "one tilt delivery, MSWinPub sweep of 200 windows", 10000.0}};
@@ -239,6 +253,17 @@ int main(int argc, char** argv) {
         const bool within = it->second.nanoseconds < t.limitNs && it->second.allocations == 0.0;
         std::printf("%-50s %12.1f %12.0f %12.2f  %s\n", t.what, it->second.nanoseconds, t.limitNs,
                     it->second.allocations, within ? "ok" : "MISSED");
+        missed += within ? 0 : 1;
+    }
+    // Side by side from the same run: what a list of mice adds to the report path.
+    const auto none = reporter.medians.find("BM_MouseReport/0");
+    const auto sixteen = reporter.medians.find("BM_MouseReport/16");
+    if (none != reporter.medians.end() && sixteen != reporter.medians.end() && none->second.nanoseconds > 0) {
+        constexpr double kMostRatio = 1.2;
+        const double ratio = sixteen->second.nanoseconds / none->second.nanoseconds;
+        const bool within = ratio <= kMostRatio;
+        std::printf("%-50s %12.2f %12.1f %12s  %s\n", "mouse report, 16 mice listed / none (ratio)", ratio,
+                    kMostRatio, "", within ? "ok" : "MISSED");
         missed += within ? 0 : 1;
     }
     std::printf("%s\n", machineLoad().c_str());

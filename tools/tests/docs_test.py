@@ -26,6 +26,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import urllib.parse
 
 failures = []
 passes = 0
@@ -239,6 +240,8 @@ for name, html in pages.items():
         file = file or name
         check((guide_dir / file).is_file(), "%s: the %s %s lies beside the page" % (name, attribute, target))
         if anchor:
+            # A browser finds a fragment's heading by the percent-decoded text too (a Japanese heading's id).
+            anchor = urllib.parse.unquote(anchor)
             check(anchor in ids.get(file, set()), "%s: the link %s names a heading of %s" % (name, target, file))
 for picture in sorted((root / "docs" / "images").iterdir()):
     check((guide_dir / picture.name).is_file(), "the picture %s lies beside the pages" % picture.name)

@@ -142,7 +142,7 @@ TEST_F(SettingsStoreTest, ExcludedListIsReadAsFarAsItIsSound) {
         return std::vector<BYTE>(reinterpret_cast<const BYTE*>(units.data()),
                                  reinterpret_cast<const BYTE*>(units.data() + units.size()));
     };
-    std::vector<BYTE> huge(kMaxExcludedValueBytes + 2, 0x61);
+    std::vector<BYTE> huge(kiv::common::kMaxExcludedValueBytes + 2, 0x61);
     huge[huge.size() - 1] = huge[huge.size() - 2] = 0;
     std::vector<BYTE> odd = bytesOf(u"vlc.exe");
     odd.push_back(0x41);

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/excluded_programs.h"
+#include "common/excluded_programs.h"
 #include "exclude/exclusion_list.h"
 
 using namespace kiv::exclude;
-using kiv::engine::kMultiStringType;
-using kiv::engine::listedNameOf;
-using kiv::engine::parseExcludedValue;
-using kiv::engine::sameFileName;
+using kiv::common::kMultiStringType;
+using kiv::common::listedNameOf;
+using kiv::common::parseExcludedValue;
+using kiv::common::sameFileName;
 
 namespace {
 

@@ -123,11 +123,11 @@ TEST_F(SettingsByKeyboardTest, AChangeByKeyReachesTheEngineAndThePanelShowsItAtI
     EXPECT_EQ(readSetting(L"Threshold"), 0u);
     EXPECT_EQ(readSetting(L"Speed"), 3u);
 
-    // Ctrl+Tab turns to the programs, Ctrl+Shift+Tab back to the settings, where the focus lands on the
-    // switch: off with the space bar.
+    // Ctrl+Tab turns on to the mice (neither the programs nor the settings in view), Ctrl+Shift+Tab back to
+    // the settings, where the focus lands on the switch: off with the space bar.
     const HWND list = descendant(options, kProgramsList);
     ASSERT_TRUE(xdotool("key --delay 50 ctrl+Tab"));
-    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(list) && !IsWindowVisible(stop); }))
+    ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(list) && !IsWindowVisible(stop); }))
         << "Ctrl+Tab did not turn the page";
     ASSERT_TRUE(xdotool("key --delay 50 ctrl+shift+Tab space"));
     EXPECT_TRUE(waitUntil([] { return readSetting(L"Enabled") == 0u; }));

@@ -71,14 +71,17 @@ TEST_F(NelvixLibrary, ReportsReadyOnceWhenAMatchingDeviceIsPresentAtRegistration
         std::vector<NelvixDeviceFilter> filters;
         Messages want;
     };
+    // One window registered again and again: each registration says what is present; one that finds
+    // nothing after a ready says not ready.
     const std::vector<Case> cases{
         {"the virtual mouse", {kVirtualMouse}, {kReady}},
-        {"the panel's mouse, which is not there", {kPanelMouse}, {}},
+        {"the panel's mouse, which is not there", {kPanelMouse}, {kNotReady}},
+        {"still not there", {kPanelMouse}, {}},
         {"mouse and keyboard: two devices, one answer",
          {kVirtualMouse, kPanelMouse, kVirtualKeyboard},
          {kReady}},
         {"the mouse asked for twice", {kVirtualMouse, kVirtualMouse}, {kReady}},
-        {"the mouse's IDs with the keyboard's usage", {{0x845E, 0x0001, 0x0001, 0x0006}}, {}},
+        {"the mouse's IDs with the keyboard's usage", {{0x845E, 0x0001, 0x0001, 0x0006}}, {kNotReady}},
     };
     for (const auto& c : cases) {
         // The messages for the devices present are posted by the time the call returns.

@@ -15,10 +15,12 @@
 
 #include "tilt/tilt_delivery.h"
 #include "tilt_test_support.h"
+#include "win/testing/mice_value.h"
 #include "win/testing/x_input.h"
 
 using namespace kiv::tilt;
 using namespace kiv::tilt::testing;
+using kiv::win::testing::kWineMouseId;
 using kiv::win::testing::kXdotool;
 using kiv::win::testing::movePointerTo;
 using kiv::win::testing::xdotool;
@@ -110,6 +112,54 @@ TEST_F(RealInput, TiltButtonsScrollTheFocusWindowThroughTheTestBuild) {
     }
     EXPECT_EQ(tilts, (std::vector<std::uint16_t>{120, 65416}));
     EXPECT_EQ(driver.log().joins.load(), driver.log().leaves.load());
+}
+
+// The product engine, KivTilt.exe, serves Wine's virtual mouse while the user's "Mice" list holds it, and
+// follows the list while it runs: listed, a tilt to the right scrolls the focus window; taken off the list,
+// the window gets only the system's own horizontal-wheel message.
+TEST_F(RealInput, AListedMouseTiltsThroughTheProductEngineAndAnUnlistedOneDoesNot) {
+    ASSERT_TRUE(kiv::win::testing::writeMiceValue({"VID_1532&PID_0084", kWineMouseId}));
+    const HWND grid = stage("KivGrid", WS_HSCROLL);
+    auto engine = ChildProcess::start(siblingProgram("KivTilt.exe"), "");
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(waitUntil([] { return findTiltEngine() != nullptr; })) << "the tilt engine did not start";
+
+    // The scrolls of one tilt (X button 7 right, 6 left), once the system's own message has come and the
+    // engine has had half a second more for its scrolls.
+    auto tilt = [&](int button) {
+        std::vector<Event> events;
+        EXPECT_TRUE(xdotool("click " + std::to_string(button)));
+        EXPECT_TRUE(waitUntil([&] {
+            const auto more = fixture.settle();
+            events.insert(events.end(), more.begin(), more.end());
+            return hasWheel(events, button == 7 ? 120 : -120);
+        }));
+        (void)waitUntil(
+            [&] {
+                const auto more = fixture.settle();
+                events.insert(events.end(), more.begin(), more.end());
+                return scrollsOf(events).size() >= 3;
+            },
+            500ms);
+        return scrollsOf(events);
+    };
+    auto tiltRight = [&] { return tilt(7); };
+    const std::vector<Event> scrolled = times(3, {scroll(grid, SB_LINERIGHT)});
+    // The engine registers for raw input after it has read the list: until then a tilt reaches only the
+    // window.
+    ASSERT_TRUE(waitUntil([&] { return tiltRight() == scrolled; }, 20s)) << "the listed mouse's tilt";
+    EXPECT_EQ(tilt(6), times(3, {scroll(grid, SB_LINELEFT)}));
+
+    ASSERT_TRUE(kiv::win::testing::writeMiceValue({}));
+    ASSERT_TRUE(waitUntil([&] { return tiltRight().empty(); }, 20s)) << "the engine kept serving the mouse";
+    EXPECT_TRUE(tiltRight().empty()) << "an unlisted mouse's tilt was delivered";
+
+    ASSERT_TRUE(kiv::win::testing::writeMiceValue({kWineMouseId}));
+    EXPECT_TRUE(waitUntil([&] { return tiltRight() == scrolled; }, 20s))
+        << "the engine did not follow the list";
+    ASSERT_TRUE(kiv::win::testing::writeMiceValue({}));
+    EXPECT_EQ(runToEnd(siblingProgram("KivTilt.exe"), "/q"), DWORD{0});
+    EXPECT_EQ(engine.waitExit(), DWORD{0});
 }
 
 // Tilts that queue while the engine's thread is held up (a busy or paging machine) are one delivery each once

@@ -1,4 +1,4 @@
-#include "engine/excluded_programs.h"
+#include "common/excluded_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-using namespace kiv::engine;
+using namespace kiv::common;
 
 namespace {
 

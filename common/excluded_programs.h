@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kiv::engine {
+#include "multi_string.h"
 
-inline constexpr std::uint32_t kMultiStringType = 7;  // REG_MULTI_SZ
+namespace kiv::common {
 inline constexpr std::size_t kMaxExcludedPrograms = 256;
 inline constexpr std::size_t kMaxProgramNameChars = 260;
 // More than any sound list needs (256 names of 260 characters); a larger value is not read at all.
@@ -40,14 +40,10 @@ std::optional<std::u16string_view> listedNameOf(std::u16string_view string) noex
 // The file name at the end of a full path (after the last backslash or slash).
 std::u16string_view fileNameOf(std::u16string_view path) noexcept;
 
-// Reads a registry value's type and raw data (UTF-16, little-endian) as far as they are sound:
-// - a value of any other type than REG_MULTI_SZ holds no names;
-// - a trailing odd byte is no character;
-// - the names end at the first empty string or at the data's end, so a last name without its terminator is
-//   still read;
-// - only the first 256 strings count; of them, a string over 260 characters and one that is no file name
-// (with
-//   a folder, say) are skipped; blanks and tabs around a name are dropped.
+// Reads a registry value's type and raw data as far as they are sound (forEachMultiString): a value of any
+// other type than REG_MULTI_SZ holds no names; only the first 256 strings count; of them, a string over 260
+// characters and one that is no file name (with a folder, say) are skipped; blanks and tabs around a name
+// are dropped.
 std::vector<std::u16string> parseExcludedValue(std::uint32_t type, std::span<const std::byte> data);
 
 // The value's data for a list of names: each name with its terminator, then the empty string that ends it.
@@ -71,4 +67,4 @@ class ExcludedPrograms {
     std::atomic<bool> empty_{true};
 };
 
-}  // namespace kiv::engine
+}  // namespace kiv::common

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-namespace kiv::engine {
+namespace kiv::common {
 
 namespace {
-
-constexpr char16_t kTerminator = 0;
 
 // The upper-case form of one UTF-16 unit, by simple case mapping. Characters outside these ranges compare as
 // they are.
@@ -81,35 +79,14 @@ std::u16string_view fileNameOf(std::u16string_view path) noexcept {
 std::vector<std::u16string> parseExcludedValue(std::uint32_t type, std::span<const std::byte> data) {
     std::vector<std::u16string> names;
     if (type != kMultiStringType) return names;
-    const std::size_t units = data.size() / 2;
-    auto unitAt = [&](std::size_t i) {
-        return static_cast<char16_t>(std::to_integer<unsigned>(data[2 * i]) |
-                                     (std::to_integer<unsigned>(data[2 * i + 1]) << 8));
-    };
-    std::u16string name;
-    std::size_t strings = 0;
-    for (std::size_t at = 0; at < units && strings < kMaxExcludedPrograms; ++strings) {
-        name.clear();
-        std::size_t end = at;
-        // A string too long for a name is skipped without being kept.
-        for (; end < units && unitAt(end) != kTerminator; ++end)
-            if (name.size() <= kMaxProgramNameChars) name.push_back(unitAt(end));
-        if (end == at) break;  // the empty string that ends the list
-        if (end - at <= kMaxProgramNameChars)
-            if (const auto listed = listedNameOf(name)) names.emplace_back(*listed);
-        at = end + 1;
-    }
+    forEachMultiString(data, kMaxExcludedPrograms, kMaxProgramNameChars, [&](std::u16string_view text) {
+        if (const auto listed = listedNameOf(text)) names.emplace_back(*listed);
+    });
     return names;
 }
 
 std::u16string excludedValueData(const std::vector<std::u16string>& names) {
-    std::u16string data;
-    for (const auto& name : names) {
-        data += name;
-        data.push_back(kTerminator);
-    }
-    data.push_back(kTerminator);
-    return data;
+    return multiStringData(names);
 }
 
 void ExcludedPrograms::replace(std::vector<std::u16string> names) noexcept {
@@ -134,4 +111,4 @@ std::vector<std::u16string> ExcludedPrograms::names() const {
     return names_;
 }
 
-}  // namespace kiv::engine
+}  // namespace kiv::common

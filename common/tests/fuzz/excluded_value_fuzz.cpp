@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "engine/excluded_programs.h"
+#include "common/excluded_programs.h"
 
-using namespace kiv::engine;
+using namespace kiv::common;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span bytes(reinterpret_cast<const std::byte*>(data), size);
