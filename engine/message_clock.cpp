@@ -72,9 +72,8 @@ ReportTime MessageClock::timeOf(std::uint32_t messageTimeMs, std::int64_t readUs
         // On a fine clock a report happened within its message's step; the messages' own times may stand on
         // a grid of their own (the time the system took from its input device), so the step's place comes
         // from the reports read at once: the least time any report came after the start of its message's
-        // step. Every report counts at that time after its own step's start, which is never after its read:
-        // one rule for the reports read at once and those read late, so that a burst's reports are timed
-        // alike, whichever of them the engine read at once.
+        // step. A report read within its step (give or take the slack) counts at its read, the finer witness;
+        // one read later at the middle of its step, as long after its start as the reports read at once.
         // Where no report was read at once lately, the tick count's own steps bound a report, give or take
         // one. Where the messages show a clock of milliseconds, its step is one, and where the tick count
         // does not step finely too it may be some other clock (under Wine the messages carry the input
@@ -87,7 +86,8 @@ ReportTime MessageClock::timeOf(std::uint32_t messageTimeMs, std::int64_t readUs
         const std::int64_t slack = messagesFine && !readingsFine ? kOtherClockSlackUs : 0;
         const std::int64_t stepBegan = std::min(
             tick * 1000 + lowestLag, stepStartUs(messageTimeMs) + std::max(step, readingsStep) + slack);
-        return {readUs, std::min(readUs, stepBegan), true};
+        if (readUs <= stepBegan + step + kPromptSlackUs) return {readUs, readUs, true};
+        return {readUs, std::min(readUs, stepBegan + step / 2), true};
     }
     // On a coarse one only a read within the report's own step (give or take the slack) says when it
     // happened; after that, it is known only to lie somewhere in its message's step.

@@ -75,13 +75,14 @@ TEST(MessageClock, AReportReadLateHappenedWithinItsMessagesStep) {
         std::int64_t highest;
     };
     for (const Case& c : {
-             // On a 1 ms clock every report counts at its message's step's start, as long after it as the
-             // reports read at once came (30 us), never after its read.
-             Case{"read at once, 1 ms clock", 1000, 1000300, 1000340, true, 1000000, 1000050},
-             Case{"read within its step, a little late", 1000, 1000700, 1000900, true, 1000000, 1000050},
-             Case{"read 0.4 ms after its step ended", 1000, 1000700, 1001400, true, 1000000, 1000050},
-             Case{"read 12 ms late, 1 ms clock", 1000, 1000300, 1012300, true, 1000000, 1000050},
-             Case{"read 300 ms late, 1 ms clock", 1000, 1000300, 1300300, true, 1000000, 1000050},
+             // On a 1 ms clock a report read within its step (and 1 ms more) counts at its read; one read
+             // later at the middle of its step, as long after its start as the reports read at once came
+             // (30 us).
+             Case{"read at once, 1 ms clock", 1000, 1000300, 1000340, true, 1000340, 1000340},
+             Case{"read within its step, a little late", 1000, 1000700, 1000900, true, 1000900, 1000900},
+             Case{"read 2.4 ms after its step ended", 1000, 1000700, 1003400, true, 1000500, 1000550},
+             Case{"read 12 ms late, 1 ms clock", 1000, 1000300, 1012300, true, 1000500, 1000550},
+             Case{"read 300 ms late, 1 ms clock", 1000, 1000300, 1300300, true, 1000500, 1000550},
              Case{"read at once, 15.6 ms clock", 15625, 1000300, 1000340, true, 1000340, 1000340},
              Case{"read 3 ms late, still within its step", 15625, 1000300, 1003300, true, 1003300, 1003300},
              Case{"read 30 ms late, 15.6 ms clock: unknown", 15625, 1000300, 1030300, false, 1000300,
@@ -135,8 +136,8 @@ TEST(MessageClock, MessagesOnAMillisecondClockTimeReportsWhateverTheTickCountSho
         clock.observe(wine.tickCount(c.readUs), c.readUs - 20, c.readUs);
         const ReportTime t = clock.timeOf(wine.messageTime(c.happenedUs), c.readUs);
         EXPECT_TRUE(t.known);
-        EXPECT_GE(t.happenedUs, 1000000);
-        EXPECT_LE(t.happenedUs, 1000050);
+        EXPECT_GE(t.happenedUs, std::min<std::int64_t>(c.readUs, 1000500));
+        EXPECT_LE(t.happenedUs, std::min<std::int64_t>(c.readUs, 1000550));
     }
 }
 
