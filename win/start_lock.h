@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 #include "win/handles.h"
 
 namespace kiv::win {
@@ -28,5 +30,10 @@ class StartLock {
     unique_handle mutex_;
     bool held_ = false;
 };
+
+// What a start of either engine does under its lock, from its command line and whether its window (class and
+// title) exists: a quit switch posts the quit message to the running instance and ends this start, a start
+// while one runs ends, and any other start runs. True when this start is to become the engine.
+bool engineStartRuns(std::string_view commandLine, const char* windowClass, const char* windowTitle) noexcept;
 
 }  // namespace kiv::win

@@ -4,7 +4,6 @@
 
 #include <new>
 
-#include "common/engine_start.h"
 #include "win/message_loop.h"
 #include "win/start_lock.h"
 
@@ -25,17 +24,7 @@ int runEngineProcess(std::string_view commandLine, const EngineTestHooks& hooks)
     if (!services) return 0;
 
     win::StartLock startLock(kEngineStartLock);
-    const HWND running = FindWindowA(kEngineWindowClass, kEngineWindowTitle);
-    switch (common::startActionFor(commandLine, running != nullptr)) {
-        case common::StartAction::QuitRunningInstance:
-            // Without a running instance this posts to nothing that listens, and the start simply ends.
-            PostMessageA(running, WM_QUIT, 0, 0);
-            return 0;
-        case common::StartAction::Exit:
-            return 0;
-        case common::StartAction::Run:
-            break;
-    }
+    if (!win::engineStartRuns(commandLine, kEngineWindowClass, kEngineWindowTitle)) return 0;
 
     optOutOfTimerResolutionThrottling();
 

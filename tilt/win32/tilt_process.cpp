@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "common/engine_start.h"
 #include "win/message_loop.h"
 #include "win/start_lock.h"
 #include "win32_window_view.h"
@@ -20,17 +19,7 @@ std::unique_ptr<TiltWindow> makeTiltWindow(WindowView& view, TiltActions& action
 int runTiltProcess(std::string_view commandLine, TiltWindowFactory makeWindow) {
     // Both engines use the same quit switches and the same one-instance rule, each under its own title.
     win::StartLock startLock(kTiltStartLock);
-    const HWND running = FindWindowA(kTiltWindowClass, kTiltWindowTitle);
-    switch (common::startActionFor(commandLine, running != nullptr)) {
-        case common::StartAction::QuitRunningInstance:
-            // Without a running engine this posts to this thread's own queue, and the start simply ends.
-            PostMessageA(running, WM_QUIT, 0, 0);
-            return 0;
-        case common::StartAction::Exit:
-            return 0;
-        case common::StartAction::Run:
-            break;
-    }
+    if (!win::engineStartRuns(commandLine, kTiltWindowClass, kTiltWindowTitle)) return 0;
 
     Win32WindowView view;
     Win32TiltActions actions;
