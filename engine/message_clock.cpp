@@ -72,13 +72,19 @@ ReportTime MessageClock::timeOf(std::uint32_t messageTimeMs, std::int64_t readUs
         // On a fine clock a report happened within its message's step; the messages' own times may stand on
         // a grid of their own (the time the system took from its input device), so the step's place comes
         // from the reports read at once: the least time any report came after the start of its message's
-        // step. A report read within its step (give or take the slack) counts at its read, the finer witness;
-        // one read later at the middle of its step, as long after its start as the reports read at once.
-        // Where no report was read at once lately, the tick count's own steps bound a report, give or take
-        // one. Where the messages show a clock of milliseconds, its step is one, and where the tick count
-        // does not step finely too it may be some other clock (under Wine the messages carry the input
+        // step. Where no report was read at once lately, the tick count's own steps bound a report, give or
+        // take one. Where the messages show a clock of milliseconds, its step is one, and where the tick
+        // count does not step finely too it may be some other clock (under Wine the messages carry the input
         // device's times, put behind the tick count whenever that lags): then it bounds a report only as far
         // as the two clocks can lie apart.
+        //
+        // A report counts at the middle of what its step and its read leave: from the step's start (as long
+        // after it as the reports read at once came) to the step's end or its read, whichever is sooner.
+        // Its read alone is no finer witness than that: a thread that wakes for the first report of a burst
+        // reads it up to 2 ms later than the next ones, which made a 16 ms flick's span up to 1 ms short
+        // (6% faster, 11% more notches), while reports of one burst sit at much the same place in their
+        // steps, so the middles keep their spacing. A read before the step's start (a message stamped late)
+        // is the one witness.
         const bool messagesFine = messagesShowAFineClock();
         const std::int64_t step = messagesFine ? 1000 : readingsStep;
         std::int64_t lowestLag = current_.lowestMessageLag;
@@ -86,8 +92,8 @@ ReportTime MessageClock::timeOf(std::uint32_t messageTimeMs, std::int64_t readUs
         const std::int64_t slack = messagesFine && !readingsFine ? kOtherClockSlackUs : 0;
         const std::int64_t stepBegan = std::min(
             tick * 1000 + lowestLag, stepStartUs(messageTimeMs) + std::max(step, readingsStep) + slack);
-        if (readUs <= stepBegan + step + kPromptSlackUs) return {readUs, readUs, true};
-        return {readUs, std::min(readUs, stepBegan + step / 2), true};
+        const std::int64_t latest = std::min(readUs, stepBegan + step);
+        return {readUs, latest < stepBegan ? readUs : stepBegan + (latest - stepBegan) / 2, true};
     }
     // On a coarse one only a read within the report's own step (give or take the slack) says when it
     // happened; after that, it is known only to lie somewhere in its message's step.

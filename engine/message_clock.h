@@ -48,7 +48,7 @@ class MessageClock {
     void observe(std::uint32_t tickMs, std::int64_t beforeUs, std::int64_t afterUs) noexcept;
 
     // When a report whose message carries messageTimeMs and that was read at readUs happened. Where the step
-    // is fine, at its read, but no later than the end of its message's step. Where it is coarse, a report
+    // is fine, in the middle of what its message's step and its read leave. Where it is coarse, a report
     // read within the step of its own message time was read at once, and its read time is the best witness;
     // one read later happened at a time the clock cannot tell.
     // The report's own message time and read tell the clock where the messages' steps fall, too.

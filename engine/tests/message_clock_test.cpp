@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 using namespace kiv::engine;
 
@@ -75,14 +76,14 @@ TEST(MessageClock, AReportReadLateHappenedWithinItsMessagesStep) {
         std::int64_t highest;
     };
     for (const Case& c : {
-             // On a 1 ms clock a report read within its step (and 1 ms more) counts at its read; one read
-             // later at the middle of its step, as long after its start as the reports read at once came
-             // (30 us).
-             Case{"read at once, 1 ms clock", 1000, 1000300, 1000340, true, 1000340, 1000340},
-             Case{"read within its step, a little late", 1000, 1000700, 1000900, true, 1000900, 1000900},
-             Case{"read 2.4 ms after its step ended", 1000, 1000700, 1003400, true, 1000500, 1000550},
-             Case{"read 12 ms late, 1 ms clock", 1000, 1000300, 1012300, true, 1000500, 1000550},
-             Case{"read 300 ms late, 1 ms clock", 1000, 1000300, 1300300, true, 1000500, 1000550},
+             // On a 1 ms clock a report counts at the middle of what its step and its read leave: from the
+             // step's start, as long after it as the reports read at once came (30 us), to its read or the
+             // step's end (1001030), whichever is sooner.
+             Case{"read at once, 1 ms clock", 1000, 1000300, 1000340, true, 1000185, 1000185},
+             Case{"read within its step, a little late", 1000, 1000700, 1000900, true, 1000465, 1000465},
+             Case{"read 2.4 ms after its step ended", 1000, 1000700, 1003400, true, 1000530, 1000530},
+             Case{"read 12 ms late, 1 ms clock", 1000, 1000300, 1012300, true, 1000530, 1000530},
+             Case{"read 300 ms late, 1 ms clock", 1000, 1000300, 1300300, true, 1000530, 1000530},
              Case{"read at once, 15.6 ms clock", 15625, 1000300, 1000340, true, 1000340, 1000340},
              Case{"read 3 ms late, still within its step", 15625, 1000300, 1003300, true, 1003300, 1003300},
              Case{"read 30 ms late, 15.6 ms clock: unknown", 15625, 1000300, 1030300, false, 1000300,
@@ -100,6 +101,39 @@ TEST(MessageClock, AReportReadLateHappenedWithinItsMessagesStep) {
         EXPECT_GE(t.happenedUs, c.lowest);
         EXPECT_LE(t.happenedUs, c.highest);
         EXPECT_LE(t.happenedUs, c.readUs);
+    }
+}
+
+// A flick's three reports 8 ms apart on a 1 ms clock, at one place in their steps, read later than the
+// reports read at once by a few hundred microseconds to 1.8 ms (a thread that wakes for the first report of a
+// burst reads it latest): the span between the first and the last report, which sets the launch, stays
+// within 0.35 ms of the true 16 ms (a span 1 ms short gives 11% more notches).
+TEST(MessageClock, ReportsReadALittleLateKeepTheirBurstsSpan) {
+    struct Case {
+        const char* what;
+        std::int64_t lateUs[3];
+    };
+    for (const std::int64_t phase : {100, 500, 900}) {
+        for (const Case& c :
+             {Case{"all read at once", {50, 50, 50}}, Case{"the first read latest", {1300, 800, 460}},
+              Case{"the last read latest", {300, 500, 1800}},
+              Case{"the middle one read 5 ms late", {200, 5000, 200}}}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(phase) + " us into the step");
+            MessageClock clock;
+            const TickCount ticks{1000, 0};
+            readFor(clock, ticks, 0, 1000000);
+            std::int64_t happened[3];
+            for (int i = 0; i < 3; ++i) {
+                const std::int64_t at = 1000000 + phase + i * 8000, read = at + 30 + c.lateUs[i];
+                clock.observe(ticks.at(read), read - 20, read);
+                const ReportTime t = clock.timeOf(ticks.at(at), read);
+                ASSERT_TRUE(t.known);
+                ASSERT_LE(t.happenedUs, read);
+                happened[i] = t.happenedUs;
+            }
+            EXPECT_NEAR(static_cast<double>(happened[2] - happened[0]), 16000.0, 350.0);
+            EXPECT_NEAR(static_cast<double>(happened[1] - happened[0]), 8000.0, 350.0);
+        }
     }
 }
 
@@ -122,9 +156,12 @@ TEST(MessageClock, MessagesOnAMillisecondClockTimeReportsWhateverTheTickCountSho
         const char* what;
         std::int64_t happenedUs;
         std::int64_t readUs;
+        std::int64_t
+            counted;  // the middle of its step (from 1000030, the least lag of the motion) to its read
     };
-    for (const Case& c : {Case{"read at once", 1000300, 1000340}, Case{"read 12 ms late", 1000300, 1012300},
-                          Case{"read 300 ms late", 1000300, 1300300}}) {
+    for (const Case& c :
+         {Case{"read at once", 1000300, 1000340, 1000185}, Case{"read 12 ms late", 1000300, 1012300, 1000530},
+          Case{"read 300 ms late", 1000300, 1300300, 1000530}}) {
         SCOPED_TRACE(c.what);
         MessageClock clock;
         WineClocks wine;
@@ -136,8 +173,7 @@ TEST(MessageClock, MessagesOnAMillisecondClockTimeReportsWhateverTheTickCountSho
         clock.observe(wine.tickCount(c.readUs), c.readUs - 20, c.readUs);
         const ReportTime t = clock.timeOf(wine.messageTime(c.happenedUs), c.readUs);
         EXPECT_TRUE(t.known);
-        EXPECT_GE(t.happenedUs, std::min<std::int64_t>(c.readUs, 1000500));
-        EXPECT_LE(t.happenedUs, std::min<std::int64_t>(c.readUs, 1000550));
+        EXPECT_EQ(t.happenedUs, c.counted);
     }
 }
 
