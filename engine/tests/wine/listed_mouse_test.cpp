@@ -1,8 +1,9 @@
 // The product engine, KivScroll.exe, with Wine's virtual mouse on the user's "Mice" list: real X wheel
-// clicks over Notepad become raw input of that mouse, which the engine serves only while it is listed. The
-// model of each flick is the core on the reports' times as this test read them from the same mouse (raw
-// input reaches every window that asked for it), run on an exact beat from 20 ms after the last report, as
-// kiv-sim models a run.
+// clicks over Notepad, at exact times from xflick (the native build's tools/xflick), become raw input of that
+// mouse, which the engine serves only while it is listed. The model of each flick is the core on the clicks'
+// times as xflick sent them, each put later by as much as the system stamped it later than its 1 ms grid
+// allows (this test reads the stamps from the same mouse: raw input reaches every window that asked for it),
+// run on an exact beat from 20 ms after the last report, as kiv-sim models a run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "test_support.h"
 #include "win/testing/mice_value.h"
 #include "win/testing/x_input.h"
+#include "xflick_record.h"
 
 using namespace kiv::engine;
 using namespace kiv::engine::testing;
@@ -28,22 +30,18 @@ using kiv::win::testing::xdotool;
 namespace {
 
 constexpr std::uint32_t kThreshold = 7, kSpeed = 3, kStop = 4;
-constexpr char kFlickDown[] = "click --repeat 3 --delay 10 5";
-
-std::int64_t counterMicros() {
-    LARGE_INTEGER frequency{}, counter{};
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return counter.QuadPart / frequency.QuadPart * 1000000 +
-           counter.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
-}
+// Three clicks of the wheel-down button, 8 ms apart: a flick of a 125 Hz mouse.
+constexpr char kFlickDown[] = "--button 5 --clicks 3 --spacing-us 8000 --delay-us 20000";
+// A hand moves the mouse before it flicks the wheel: a few pixels there and back, 4 ms apart, as the mouse
+// reports it. Its reports are readings of the message clock for the engine, as any user's are.
+constexpr char kHandMoves[] = "mousemove_relative -- 4 0 sleep 0.004 mousemove_relative -- -4 0";
 
 // The wheel reports of Wine's mouse as this process reads them, on its own hidden window; the test's waits
 // pump its messages.
 class WheelRecorder {
   public:
     struct Report {
-        std::int64_t atUs;
+        std::uint32_t messageMs;  // the report's message time
         std::int16_t delta;
         std::string name;
     };
@@ -74,7 +72,6 @@ class WheelRecorder {
         return DefWindowProcA(hwnd, msg, wp, lp);
     }
     void onInput(HRAWINPUT handle) {
-        const std::int64_t atUs = counterMicros();
         RAWINPUT input{};
         UINT size = sizeof input;
         if (GetRawInputData(handle, RID_INPUT, &input, &size, sizeof(RAWINPUTHEADER)) == UINT(-1)) return;
@@ -82,7 +79,8 @@ class WheelRecorder {
         char name[256]{};
         UINT length = sizeof name;
         GetRawInputDeviceInfoA(input.header.hDevice, RIDI_DEVICENAME, name, &length);
-        reports_.push_back({atUs, static_cast<std::int16_t>(input.data.mouse.usButtonData), name});
+        reports_.push_back({static_cast<std::uint32_t>(GetMessageTime()),
+                            static_cast<std::int16_t>(input.data.mouse.usButtonData), name});
     }
 
     // The one recorder of the test program; its window's procedure hands the reports to it.
@@ -99,6 +97,8 @@ class ListedMouseTest : public ::testing::Test {
         writeSettings(1, kThreshold, kSpeed, kStop);
         ASSERT_TRUE(writeExcluded({}));
         ASSERT_TRUE(recorder_.ok());
+        ASSERT_TRUE(GetFileAttributesA(throughDriveZ(KIV_XFLICK).c_str()) != INVALID_FILE_ATTRIBUTES)
+            << KIV_XFLICK << " is missing: build the native preset";
         lines_ = linesPerNotch();
         ASSERT_GT(lines_, 0);
     }
@@ -124,8 +124,13 @@ class ListedMouseTest : public ::testing::Test {
     std::optional<Flick> flick(NotepadText& notepad) {
         const long linesBefore = notepad.firstLine();
         const std::size_t before = recorder_.reports().size();
-        if (!xdotool(kFlickDown) || !waitUntil([&] { return recorder_.reports().size() >= before + 3; }))
+        if (!xdotool(kHandMoves)) return std::nullopt;
+        const Clicks clicks = runXflick(KIV_XFLICK, kFlickDown, 3, 10s);
+        if (!clicks.error.empty()) {
+            ADD_FAILURE() << "xflick: " << clicks.error;
             return std::nullopt;
+        }
+        if (!waitUntil([&] { return recorder_.reports().size() >= before + 3; })) return std::nullopt;
         // Notepad stands still: the same line for half a second, well past a run's longest pause.
         long last = -1;
         std::int64_t sameSinceUs = counterMicros();
@@ -144,15 +149,20 @@ class ListedMouseTest : public ::testing::Test {
         result.runNotches = (last - linesBefore) / lines_ - 3;
         const std::vector<WheelRecorder::Report> wheel(
             recorder_.reports().begin() + static_cast<std::ptrdiff_t>(before), recorder_.reports().end());
+        if (wheel.size() != 3) return result;
+        std::vector<std::uint32_t> stamps;
+        for (const auto& report : wheel) stamps.push_back(report.messageMs);
+        const std::vector<std::int64_t> atUs = stampedClicks(clicks.sentUs, stamps);
         ScrollEngine core;
         core.listedMice().replace({kWineMouseId});
         core.applyLoadedSettings({.threshold = kThreshold, .speed = kSpeed, .stop = kStop, .enabled = 1});
-        for (const auto& report : wheel) {
-            std::string name = report.name;
-            (void)core.onMouseReport(name, {RI_MOUSE_WHEEL, report.delta, 0, 0}, report.atUs);
+        for (std::size_t i = 0; i < wheel.size(); ++i) {
+            std::string name = wheel[i].name;
+            (void)core.onMouseReport(name, {RI_MOUSE_WHEEL, wheel[i].delta, 0, 0},
+                                     atUs[i] - atUs[0] + 1000000);
         }
         const BurstEvaluation evaluation = core.onQuietTimer();
-        if (wheel.size() == 3 && evaluation.run) {
+        if (evaluation.run) {
             ExactBeatRun beat(evaluation.run->startUs + 20000, core.parameters().speedFactor());
             result.modelled = runMomentum(*evaluation.run, beat).notches;
         }

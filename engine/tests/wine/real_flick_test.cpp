@@ -17,8 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -29,12 +27,12 @@
 #include "engine/scroll_engine.h"
 #include "replay_fixture.h"
 #include "win/testing/x_input.h"
+#include "xflick_record.h"
 
 using namespace kiv::engine;
 using namespace kiv::engine::replay;
 using namespace kiv::engine::testing;
 using kiv::win::testing::focusForXInput;
-using kiv::win::testing::startUnixProgram;
 using kiv::win::testing::xdotool;
 
 namespace {
@@ -43,101 +41,6 @@ namespace {
 constexpr std::uint32_t kThreshold = 0, kSpeed = 3, kStop = 4;
 // Three clicks of the wheel-down button, 8 ms apart: a flick of a 125 Hz mouse.
 constexpr char kFlick[] = "--button 5 --clicks 3 --spacing-us 8000 --delay-us 20000";
-
-// What xflick did, from its record; times in microseconds on CLOCK_MONOTONIC (sentRawUs on
-// CLOCK_MONOTONIC_RAW).
-struct Clicks {
-    std::string error;
-    std::int64_t startMonoUs = 0;
-    std::int64_t startRawUs = 0;
-    std::vector<std::int64_t> dueUs;
-    std::vector<std::int64_t> sentUs;
-    std::vector<std::int64_t> sentRawUs;
-    std::optional<std::int64_t> stopUs;
-    std::optional<std::int64_t> continueUs;
-    bool done = false;
-    // This process's performance counter, in microseconds, before xflick started and once its record was
-    // there: the clock the counter counts read its start between the two.
-    std::int64_t counterBeforeUs = 0;
-    std::int64_t counterAfterUs = 0;
-    // Which of the two the counter counts: the one whose start xflick read after the counter's time before
-    // it started, nearest to that (the clocks stand apart by far more than a program's start takes).
-    bool counterIsRaw() const {
-        const std::int64_t raw = startRawUs - counterBeforeUs, mono = startMonoUs - counterBeforeUs;
-        return raw >= 0 && raw <= counterAfterUs - counterBeforeUs && (mono < 0 || raw < mono);
-    }
-    bool counterIsMonotonic() const {
-        const std::int64_t raw = startRawUs - counterBeforeUs, mono = startMonoUs - counterBeforeUs;
-        return mono >= 0 && mono <= counterAfterUs - counterBeforeUs && (raw < 0 || mono < raw);
-    }
-};
-
-Clicks parseRecord(const std::string& text) {
-    Clicks c;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        long long a = 0, b = 0, d = 0;
-        int i = 0, pid = 0;
-        if (line.rfind("error ", 0) == 0) {
-            c.error = line.substr(6);
-        } else if (std::sscanf(line.c_str(), "clocks monotonic=%lld monotonic_raw=%lld", &a, &b) == 2) {
-            c.startMonoUs = a / 1000;
-            c.startRawUs = b / 1000;
-        } else if (std::sscanf(line.c_str(), "click %d due=%lld sent=%lld sent_raw=%lld", &i, &d, &a, &b) ==
-                   4) {
-            c.dueUs.push_back(d / 1000);
-            c.sentUs.push_back(a / 1000);
-            c.sentRawUs.push_back(b / 1000);
-        } else if (std::sscanf(line.c_str(), "stop pid=%d at=%lld", &pid, &a) == 2) {
-            c.stopUs = a / 1000;
-        } else if (std::sscanf(line.c_str(), "continue pid=%d at=%lld", &pid, &a) == 2) {
-            c.continueUs = a / 1000;
-        } else if (line == "done") {
-            c.done = true;
-        }
-    }
-    return c;
-}
-
-std::int64_t counterMicros() {
-    LARGE_INTEGER frequency{}, counter{};
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return counter.QuadPart / frequency.QuadPart * 1000000 +
-           counter.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
-}
-
-// A file of this test's own in Wine's temporary folder: its Windows path, and its Unix path for xflick.
-struct RecordFile {
-    std::string windowsPath;
-    std::string unixPath;
-};
-
-std::optional<RecordFile> newRecordFile() {
-    static int count = 0;
-    char folder[MAX_PATH];
-    if (!GetTempPathA(MAX_PATH, folder)) return std::nullopt;
-    RecordFile file;
-    file.windowsPath = std::string(folder) + "kiv-real-flick-" + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(++count) + ".txt";
-    DeleteFileA(file.windowsPath.c_str());
-    using ToUnix = char*(CDECL*)(const WCHAR*);
-    const auto toUnix = reinterpret_cast<ToUnix>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (!toUnix) return std::nullopt;
-    std::wstring wide(file.windowsPath.begin(), file.windowsPath.end());
-    char* unixPath = toUnix(wide.c_str());
-    if (!unixPath) return std::nullopt;
-    file.unixPath = unixPath;
-    HeapFree(GetProcessHeap(), 0, unixPath);
-    return file;
-}
-
-// The path of a Unix program as Wine reaches it: through the drive that maps the root of the file system.
-std::string throughDriveZ(std::string unixPath) {
-    std::replace(unixPath.begin(), unixPath.end(), '/', '\\');
-    return "Z:" + unixPath;
-}
 
 std::string milliseconds(std::int64_t us) {
     char text[32];
@@ -197,9 +100,6 @@ class RealFlickTest : public ::testing::Test {
         const auto link = setting_.linkClocks();
         ASSERT_TRUE(link) << "the engine's clock could not be linked to the performance counter";
         link_ = *link;
-        char prefix[MAX_PATH];
-        const DWORD length = GetEnvironmentVariableA("WINEPREFIX", prefix, MAX_PATH);
-        if (length > 0 && length < MAX_PATH) prefix_ = prefix;
     }
     void TearDown() override { EXPECT_EQ(setting_.end(), DWORD{0}); }
 
@@ -211,39 +111,8 @@ class RealFlickTest : public ::testing::Test {
         return found;
     }
 
-    // Runs xflick with the arguments and reads its record once it is there (it writes it last, whole); an
-    // error when the record did not come or says xflick failed.
-    Clicks xflick(const std::string& arguments, std::chrono::milliseconds limit) {
-        Clicks failed;
-        const auto file = newRecordFile();
-        if (!file) {
-            failed.error = "no record file";
-            return failed;
-        }
-        std::string line = "xflick " + arguments + " --out " + file->unixPath;
-        if (arguments.find("--stop") != std::string::npos && !prefix_.empty())
-            line += " --wineprefix " + prefix_;
-        const std::int64_t counterBeforeUs = counterMicros();
-        if (!startUnixProgram(throughDriveZ(KIV_XFLICK), line)) {
-            failed.error = "xflick could not be started";
-            return failed;
-        }
-        if (!waitUntil(
-                [&] { return GetFileAttributesA(file->windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES; },
-                limit)) {
-            failed.error = "xflick wrote no record";
-            return failed;
-        }
-        std::ifstream in(file->windowsPath, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        in.close();
-        DeleteFileA(file->windowsPath.c_str());
-        Clicks clicks = parseRecord(text);
-        clicks.counterBeforeUs = counterBeforeUs;
-        clicks.counterAfterUs = counterMicros();
-        if (clicks.error.empty() && (!clicks.done || clicks.sentUs.size() != 3))
-            clicks.error = "an incomplete record: " + text;
-        return clicks;
+    Clicks xflick(const std::string& arguments, std::chrono::milliseconds limit) const {
+        return runXflick(KIV_XFLICK, arguments, 3, limit);
     }
 
     // One flick and what the engine made of it.
@@ -271,28 +140,16 @@ class RealFlickTest : public ::testing::Test {
         return at;
     }
 
-    // How long after its send the system stamped each click, less the soonest of them (on the message
-    // times' grid of 1 ms, so up to 1 ms for clicks stamped at once).
-    static std::vector<std::int64_t> stampedAfterSend(const Flick& f) {
-        std::vector<std::int64_t> after;
-        if (f.wheel.size() != f.clicks.sentUs.size() || f.wheel.empty()) return after;
-        for (std::size_t i = 0; i < f.wheel.size(); ++i) {
-            const auto sinceFirstMs =
-                static_cast<std::int32_t>(f.wheel[i].messageTimeMs - f.wheel[0].messageTimeMs);
-            after.push_back(std::int64_t{sinceFirstMs} * 1000 - (f.clicks.sentUs[i] - f.clicks.sentUs[0]));
-        }
-        const std::int64_t soonest = *std::min_element(after.begin(), after.end());
-        for (auto& a : after) a -= soonest;
-        return after;
+    static std::vector<std::uint32_t> messageTimes(const Flick& f) {
+        std::vector<std::uint32_t> times;
+        for (const auto& report : f.wheel) times.push_back(report.messageTimeMs);
+        return times;
     }
-
-    // The clicks' times as sent, each put later by as much as the system stamped it later than its grid
-    // allows.
+    static std::vector<std::int64_t> stampedAfterSend(const Flick& f) {
+        return kiv::engine::testing::stampedAfterSend(f.clicks.sentUs, messageTimes(f));
+    }
     static std::vector<std::int64_t> stampedClicks(const Flick& f) {
-        std::vector<std::int64_t> at = f.clicks.sentUs;
-        const auto after = stampedAfterSend(f);
-        for (std::size_t i = 0; i < after.size(); ++i) at[i] += std::max<std::int64_t>(0, after[i] - 1000);
-        return at;
+        return kiv::engine::testing::stampedClicks(f.clicks.sentUs, messageTimes(f));
     }
 
     Flick flick(const std::string& stopArguments = "", std::chrono::milliseconds continuedWithin = 0ms) {
@@ -423,7 +280,6 @@ class RealFlickTest : public ::testing::Test {
 
     ReplaySetting setting_;
     std::string marker_;
-    std::string prefix_;
     ReplaySetting::ClockLink link_;
 };
 
