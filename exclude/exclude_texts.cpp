@@ -48,6 +48,16 @@ constexpr ExcludeTexts kJapaneseTexts{
     .noServedMouse =
         u"接続中のマウスはどれも Kiv の対象になっていないため、高速スクロールと横スクロールは働きません。使う"
         u"マウスにチェックを付けてください。",
+    .unknownArgument = u"不明な引数です: ",
+    .unknownArgumentEnd = u"",
+    .extraArgument = u"引数は一つまでです: ",
+    .extraArgumentEnd = u" は余分です。",
+    .usage =
+        u"使い方: KivExclude [/page:programs | /page:settings | /page:mice | /?]\r\n\r\n"
+        u"/page: オプション ウィンドウをそのページ (使わないプログラム、設定、マウス) "
+        u"で開きます。ウィンドウが"
+        u"開いているときは、そのページに切り替えます。\r\n"
+        u"/?: この説明を表示します。",
 };
 
 constexpr ExcludeTexts kEnglishTexts{
@@ -91,6 +101,15 @@ constexpr ExcludeTexts kEnglishTexts{
     .noServedMouse =
         u"None of the attached mice is on, so nothing scrolls faster or sideways yet: check the "
         u"mouse you use.",
+    .unknownArgument = u"Unknown argument: ",
+    .unknownArgumentEnd = u"",
+    .extraArgument = u"One argument at most: ",
+    .extraArgumentEnd = u" is one too many.",
+    .usage =
+        u"Usage: KivExclude [/page:programs | /page:settings | /page:mice | /?]\r\n\r\n"
+        u"/page: opens the options window on that page (Programs, Settings, Mice); while the window is open, "
+        u"it turns to that page.\r\n"
+        u"/?: shows this text.",
 };
 
 }  // namespace

@@ -42,6 +42,12 @@ struct ExcludeTexts {
     std::u16string_view product;
     std::u16string_view miceNotSaved;
     std::u16string_view noServedMouse;  // no attached mouse is on: why nothing scrolls faster yet
+    // The command line's boxes: a refused argument is quoted between a reason's two parts, then the usage.
+    std::u16string_view unknownArgument;
+    std::u16string_view unknownArgumentEnd;
+    std::u16string_view extraArgument;
+    std::u16string_view extraArgumentEnd;
+    std::u16string_view usage;
 };
 
 // Japanese for a user interface language whose primary language is Japanese (LANG_JAPANESE, 0x11); English

@@ -6,7 +6,8 @@
 ;   TARGET    x86-unicode (the product) or amd64-unicode (the x86_64 build, for the tests under 64-bit Wine)
 ;
 ; Command line, besides NSIS's own /S (silent) and /D=FOLDER:
-;   installer:   /NOSTART   silent mode: do not start the suite at the end
+;   installer:   /NOSTART   silent mode: do not start the suite at the end (a silent install never opens
+;                           the options window, which the last page's second box offers)
 ;   uninstaller: /PURGE     also remove the settings (HKCU\Software\ORVAPC\Glidekit)
 ; Exit codes: 0 done (also: nothing to uninstall); 1 cancelled by the user; 2 stopped by an error NSIS
 ; reports itself; 3 a program of the suite did not end; 4 a file could not be written; 5 another setup or
@@ -75,6 +76,12 @@ VIAddVersionKey /LANG=0 "OriginalFilename" "${OUTFILE_NAME}"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "$(StartSuite)"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartSuite
+; The second box opens the options window on its Mice page, where the user chooses the mice beside Kiv's own
+; that Kiv serves. Ticked, as the first: the page shows which mouse is which and whether any is on. A silent
+; install shows no page and so opens nothing.
+!define MUI_FINISHPAGE_SHOWREADME ""
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "$(KivChooseMice)"
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION OpenMicePage
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_PAGE_HEADER_SUBTEXT "$(KivConfirmSubtitle)"
@@ -349,6 +356,12 @@ FunctionEnd
 Function StartSuite
     SetOutPath "$INSTDIR"
     Exec '"$INSTDIR\KivStart.exe"'
+FunctionEnd
+
+; The setup runs as the user (RequestExecutionLevel user), so the window it starts is the user's own too.
+Function OpenMicePage
+    SetOutPath "$INSTDIR"
+    Exec '"$INSTDIR\KivExclude.exe" /page:mice'
 FunctionEnd
 
 ; $0: 1 when $INSTDIR is Kiv's own (the installation found at the start, or a folder that is empty or not

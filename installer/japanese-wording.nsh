@@ -19,5 +19,8 @@ LangString KivDirectorySubtitle ${LANG_ENGLISH} "Choose the folder in which to i
 LangString KivDirectorySubtitle ${LANG_JAPANESE} "$(^NameDA) をインストールするフォルダーを選択してください。"
 LangString KivFinishText ${LANG_ENGLISH} "$(^NameDA) has been installed on your computer.$\r$\n$\r$\nClick Finish to close Setup."
 LangString KivFinishText ${LANG_JAPANESE} "$(^NameDA) は、このコンピューターにインストールされました。$\r$\n$\r$\n「完了」をクリックしてセットアップを閉じます。"
+; The last page's box that opens the options window on its Mice page.
+LangString KivChooseMice ${LANG_ENGLISH} "Choose which mice Kiv works with"
+LangString KivChooseMice ${LANG_JAPANESE} "Kiv を使うマウスを選ぶ"
 LangString KivConfirmSubtitle ${LANG_ENGLISH} "Remove $(^NameDA) from your computer."
 LangString KivConfirmSubtitle ${LANG_JAPANESE} "$(^NameDA) をこのコンピューターから削除します。"

@@ -44,12 +44,17 @@ bool OptionsWindow::turnsPage(const MSG& msg) noexcept {
         return false;
     if (pages_.empty() || (msg.hwnd != hwnd() && !IsChild(hwnd(), msg.hwnd))) return false;
     const bool back = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    turnTo((current_ + (back ? pages_.size() - 1 : 1)) % pages_.size());
+    return true;
+}
+
+void OptionsWindow::turnTo(std::size_t index) noexcept {
+    if (index >= pages_.size()) return;
     const bool onTabs = GetFocus() == tabs();
-    showPage((current_ + (back ? pages_.size() - 1 : 1)) % pages_.size());
+    showPage(index);
     // The focus stays on the tabs, or goes to the new page's first control: never into a hidden page.
     if (!onTabs)
         if (const HWND first = GetNextDlgTabItem(pages_[current_]->hwnd(), nullptr, FALSE)) SetFocus(first);
-    return true;
 }
 
 INT_PTR OptionsWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
@@ -70,6 +75,8 @@ INT_PTR OptionsWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
         case kPlacePagesMessage:
             placePages();
             return TRUE;
+        case kTurnToPageMessage:
+            return onTurnToPage(wp);
         default:
             return FALSE;
     }
@@ -88,7 +95,7 @@ INT_PTR OptionsWindow::onInitDialog() noexcept {
         pages_[i]->create(instance_, hwnd());
     }
     placePages();
-    showPage(0);
+    showPage(current_);
     return TRUE;
 }
 
@@ -117,6 +124,12 @@ INT_PTR OptionsWindow::onDpiChanged() noexcept {
     // The system scales the window, its controls and its pages; the pages are fitted to the tabs after.
     PostMessageW(hwnd(), kPlacePagesMessage, 0, 0);
     return FALSE;
+}
+
+INT_PTR OptionsWindow::onTurnToPage(WPARAM wp) noexcept {
+    // From another process: a number out of range turns nothing.
+    turnTo(static_cast<std::size_t>(wp));
+    return TRUE;
 }
 
 HWND OptionsWindow::tabs() const noexcept {

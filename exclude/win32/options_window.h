@@ -4,9 +4,11 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
+#include "exclude/command_line.h"
 #include "exclude/exclude_texts.h"
 #include "options_page.h"
 #include "win/dialog_base.h"
@@ -18,12 +20,14 @@ namespace kiv::exclude::win32 {
 inline constexpr wchar_t kExcludeClass[] = L"KivExclude";
 // Held from before a start looks for the window until the window exists.
 inline constexpr wchar_t kExcludeStartLock[] = L"Local\\KivExclude.Start";
+// Posted by a second start with "/page:": wParam the page (Page) the window turns to.
+inline constexpr UINT kTurnToPageMessage = WM_APP + 2;
 
 class OptionsWindow : public win::DialogBase {
   public:
-    // startLock is released once the window exists.
-    OptionsWindow(const ExcludeTexts& texts, win::StartLock& startLock) noexcept
-        : texts_(texts), startLock_(startLock) {}
+    // startLock is released once the window exists; the window opens on firstPage.
+    OptionsWindow(const ExcludeTexts& texts, win::StartLock& startLock, Page firstPage) noexcept
+        : texts_(texts), startLock_(startLock), current_(static_cast<std::size_t>(firstPage)) {}
 
     void run(HINSTANCE instance) noexcept;
 
@@ -36,6 +40,7 @@ class OptionsWindow : public win::DialogBase {
     INT_PTR onNotify(const NMHDR& notice) noexcept;
     INT_PTR onActivate(WPARAM wp) noexcept;
     INT_PTR onDpiChanged() noexcept;
+    INT_PTR onTurnToPage(WPARAM wp) noexcept;
     // Ctrl+Tab and Ctrl+Shift+Tab: the next and the previous page.
     bool turnsPage(const MSG& msg) noexcept;
 
@@ -43,6 +48,8 @@ class OptionsWindow : public win::DialogBase {
     // Lays the pages over the tab control's display area, right after it in the Tab key's order.
     void placePages() noexcept;
     void showPage(std::size_t index) noexcept;
+    // showPage, with the keyboard focus on the new page's first control unless it is on the tabs.
+    void turnTo(std::size_t index) noexcept;
 
     const ExcludeTexts& texts_;
     win::StartLock& startLock_;

@@ -15,9 +15,11 @@
 // kiv-sim gives for the test's flick at Speed 0 to 7 come in KIV_SIM_NOTCHES, separated by commas.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -182,6 +184,8 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
               0)
         << narrow(shortcutTarget(startMenuFolder() + L"\\" + shortcuts.guide));
     ASSERT_TRUE(suiteRunning()) << "after the install";
+    // The setup has ended: whatever it started is there by now.
+    EXPECT_EQ(processesNamed(L"KivExclude.exe").size(), 0u) << "the silent install opened the options window";
 
     // 2. Logon: with everything ended, wineboot starts the Run value's KivStart.exe, which starts the suite.
     endSuite();
@@ -525,6 +529,158 @@ TEST(SetupPages, TheFolderPageSpeaksTheUsersLanguageAndItsTextsFit) {
     EXPECT_TRUE(kiv::win::testing::savePng(kiv::win::testing::captureWindow(page),
                                            folder / L"setup-folder-page.png"));
     CoUninitialize();
+}
+
+std::wstring textOf(HWND window) {
+    wchar_t text[512] = L"";
+    GetWindowTextW(window, text, 512);
+    return text;
+}
+
+// The processes of a name that a process started.
+std::vector<DWORD> childrenNamed(DWORD parent, const wchar_t* name) {
+    std::vector<DWORD> children;
+    kiv::win::unique_handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry))
+        if (entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, name) == 0)
+            children.push_back(entry.th32ProcessID);
+    return children;
+}
+
+// A visible control of a page by its text, as the user reads it; nothing when there is none.
+HWND controlWithText(HWND page, const std::wstring& text) {
+    struct Search {
+        const std::wstring& text;
+        HWND found;
+    } search{text, nullptr};
+    EnumChildWindows(
+        page,
+        [](HWND control, LPARAM param) -> BOOL {
+            auto* wanted = reinterpret_cast<Search*>(param);
+            wchar_t shown[256] = L"";
+            GetWindowTextW(control, shown, 256);
+            if (!IsWindowVisible(control) || wanted->text != shown) return TRUE;
+            wanted->found = control;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+POINT boxOf(HWND checkBox) {
+    RECT rect{};
+    GetWindowRect(checkBox, &rect);
+    return {rect.left + 6, (rect.top + rect.bottom) / 2};
+}
+
+// The setup with its pages, clicked through as a user does (real clicks, SendInput): "Install" on the folder
+// page, then on the last page the two boxes as wanted and "Finish". The last page's boxes are ticked as it
+// comes; a box that is not wanted is clicked clear. Ends when the setup has ended, with its exit code.
+struct LastPage {
+    bool startKiv;
+    bool chooseMice;
+};
+std::optional<DWORD> installByThePages(ChildProcess& setup, LastPage want) {
+    const bool japanese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+    const HWND window = pagesOf(setup);
+    EXPECT_NE(window, nullptr) << "the setup showed no window";
+    if (!window) return std::nullopt;
+    const HWND next = GetDlgItem(window, IDOK);
+    EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(next) && IsWindowEnabled(next); }));
+    RECT rect{};
+    GetWindowRect(next, &rect);
+    clickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    HWND startBox = nullptr, miceBox = nullptr;
+    const bool finishPage = waitUntil(
+        [&] {
+            startBox = controlWithText(window, japanese ? L"Kiv を起動する" : L"Start Kiv");
+            miceBox = controlWithText(
+                window, japanese ? L"Kiv を使うマウスを選ぶ" : L"Choose which mice Kiv works with");
+            return startBox && miceBox;
+        },
+        120s);
+    EXPECT_TRUE(finishPage) << "no last page with its two boxes:\n" << narrow(textsOf(window));
+    if (!finishPage) return std::nullopt;
+    // Its texts fit their room in the page's font, and its picture goes beside the folder page's.
+    for (const auto& misfit : kiv::win::testing::textsThatDoNotFit(
+             window, japanese ? L"ＭＳ Ｐゴシック" : L"MS Shell Dlg", japanese ? 9 : 8))
+        ADD_FAILURE() << misfit;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const auto pictures = kiv::win::testing::screenshotFolder();
+    std::filesystem::create_directories(pictures);
+    EXPECT_TRUE(kiv::win::testing::savePng(kiv::win::testing::captureWindow(window),
+                                           pictures / L"setup-finish-page.png"));
+    CoUninitialize();
+    EXPECT_EQ(SendMessageW(startBox, BM_GETCHECK, 0, 0), BST_CHECKED) << "\"Start Kiv\" comes ticked";
+    EXPECT_EQ(SendMessageW(miceBox, BM_GETCHECK, 0, 0), BST_CHECKED) << "the mice's box comes ticked";
+    for (const auto& [box, ticked] :
+         {std::pair{startBox, want.startKiv}, std::pair{miceBox, want.chooseMice}}) {
+        if (ticked) continue;
+        clickAt(boxOf(box));
+        EXPECT_TRUE(waitUntil([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }))
+            << "a click did not clear a box";
+    }
+    EXPECT_EQ(textOf(next), japanese ? L"完了(&F)" : L"&Finish");
+    GetWindowRect(next, &rect);
+    clickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    return setup.waitExit(60s);
+}
+
+// The setup's last page offers to open the options window on its Mice page: ticked, the setup starts
+// KivExclude from the installed folder, whose window shows the Mice page; cleared, it starts nothing of it.
+// Each box does only its own: "Start Kiv" cleared starts no program of the suite, ticked it starts them.
+TEST(SetupPages, TheLastPagesBoxOpensTheMicePageOnlyWhenTicked) {
+    ASSERT_FALSE(setupNew().empty()) << "KIV_SETUP_NEW is not set";
+    ASSERT_TRUE(nothingOfTheSuiteRuns()) << "the suite runs before the test";
+    const bool japanese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+    const std::wstring folder = installFolder();
+    {
+        ChildProcess setup = ChildProcess::start(setupNew(), "");
+        ASSERT_TRUE(setup);
+        ASSERT_EQ(installByThePages(setup, {.startKiv = false, .chooseMice = true}), 0u)
+            << narrow(setupLog());
+        const std::vector<DWORD> started = childrenNamed(setup.pid(), L"KivExclude.exe");
+        ASSERT_EQ(started.size(), 1u) << "the setup did not start KivExclude once";
+        EXPECT_EQ(_wcsicmp(imageOf(started.front()).c_str(), (folder + L"\\KivExclude.exe").c_str()), 0)
+            << narrow(imageOf(started.front()));
+        HWND options = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            options = windowOfProcess(started.front(), L"KivExclude");
+            return options && IsWindowVisible(options);
+        })) << "KivExclude showed no window";
+        EXPECT_EQ(textOf(options), japanese ? L"Kiv のオプション" : L"Kiv options");
+        // The third tab, and the page as the user reads it.
+        EXPECT_EQ(SendMessageW(GetDlgItem(options, 1000), TCM_GETCURSEL, 0, 0), 2);
+        const std::wstring intro =
+            japanese
+                ? L"高速スクロールと横スクロールを使うマウスにチェックを付けます。Kiv 専用のマウスは常にオン"
+                  L"です。いま動かしているマウスの行が強調表示されます。"
+                : L"Check the mice that get high-speed and horizontal scrolling. Kiv's own mice are always "
+                  L"on. The mouse you are moving now is highlighted.";
+        EXPECT_TRUE(waitUntil([&] { return controlWithText(options, intro) != nullptr; }))
+            << "the window does not show the mice:\n"
+            << narrow(textsOf(options));
+        EXPECT_TRUE(nothingOfTheSuiteRuns()) << "\"Start Kiv\" was cleared";
+        PostMessageW(options, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(waitUntil([] { return processesNamed(L"KivExclude.exe").empty(); }));
+    }
+    {
+        ChildProcess setup = ChildProcess::start(setupNew(), "");
+        ASSERT_TRUE(setup);
+        ASSERT_EQ(installByThePages(setup, {.startKiv = true, .chooseMice = false}), 0u)
+            << narrow(setupLog());
+        // The setup has ended: whatever it started is there by now.
+        EXPECT_EQ(processesNamed(L"KivExclude.exe").size(), 0u)
+            << "the cleared box opened the options window";
+        EXPECT_TRUE(suiteRunning()) << "\"Start Kiv\" was ticked";
+    }
+    Uninstaller uninstaller;
+    ASSERT_TRUE(uninstaller.copied());
+    ASSERT_EQ(uninstaller.run("/S"), 0u);
+    EXPECT_TRUE(nothingOfTheSuiteRuns());
 }
 
 // The uninstaller's components page: the size of the installation it frees, not 0.0 KB. Its first page's

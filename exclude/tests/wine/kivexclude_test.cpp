@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
 #include <objbase.h>
 #include <cstdio>
 
@@ -17,6 +18,7 @@
 #include "win/module_path.h"
 #include "win/registry.h"
 #include "win/testing/child_process.h"
+#include "win/testing/message_box.h"
 #include "win/testing/screenshot.h"
 #include "win/testing/wait.h"
 #include "win/testing/x_input.h"
@@ -32,10 +34,13 @@ using Names = std::vector<std::u16string>;
 
 constexpr wchar_t kKey[] = L"Software\\ORVAPC\\Glidekit";
 constexpr int kTabs = 1000;
+constexpr int kIntro = 1001;
 constexpr int kList = 1002;
 constexpr int kAddRunning = 1003;
 constexpr int kRemove = 1004;
 constexpr int kListStatus = 1005;
+constexpr int kSwitch = 1101;
+constexpr int kMiceIntro = 1201;
 
 bool japanese() {
     return (GetUserDefaultUILanguage() & 0x3FF) == 0x11;
@@ -149,8 +154,8 @@ class KivExcludeTest : public ::testing::Test {
     }
 
     // Starts KivExclude and waits for its window.
-    void start() {
-        program_ = ChildProcess::start(siblingProgram("KivExclude.exe"), "");
+    void start(const std::string& arguments = "") {
+        program_ = ChildProcess::start(siblingProgram("KivExclude.exe"), arguments);
         ASSERT_TRUE(program_);
         dialog_ = dialogOf(L"KivExclude");
         ASSERT_NE(dialog_, nullptr) << "KivExclude showed no window";
@@ -347,6 +352,99 @@ TEST_F(KivExcludeTest, ASecondStartShowsTheFirstAndEnds) {
     ChildProcess second = ChildProcess::start(siblingProgram("KivExclude.exe"), "");
     EXPECT_EQ(second.waitExit(10s), DWORD{0});
     EXPECT_TRUE(program_.running());
+}
+
+// The page a start names ("/page:", as the installer's last page starts it), as the user sees it: its tab
+// selected and its own first text shown, the other pages' hidden. A second start that names a page turns
+// the running window to it.
+TEST_F(KivExcludeTest, OpensOnThePageItsCommandLineNamesAndASecondStartTurnsToIt) {
+    struct Page {
+        int tab;
+        int firstText;
+        const wchar_t* english;
+        const wchar_t* japanese;
+    };
+    const Page programs{
+        0, kIntro,
+        L"High-speed scrolling does not start over the windows of these programs. The wheel "
+        L"works there as usual.",
+        L"次のプログラムのウィンドウの上では、高速スクロールが始まりません。ホイールはふだんどおりに"
+        L"働きます。"};
+    const Page settings{1, kSwitch, L"Use high-speed scrolling", L"高速スクロール機能を有効にする"};
+    const Page mice{
+        2, kMiceIntro,
+        L"Check the mice that get high-speed and horizontal scrolling. Kiv's own mice are always "
+        L"on. The mouse you are moving now is highlighted.",
+        L"高速スクロールと横スクロールを使うマウスにチェックを付けます。Kiv 専用のマウスは常にオンで"
+        L"す。いま動かしているマウスの行が強調表示されます。"};
+    const auto shows = [&](const Page& page) {
+        if (SendMessageW(control(kTabs), TCM_GETCURSEL, 0, 0) != page.tab) return false;
+        for (const Page* other : {&programs, &settings, &mice})
+            if ((IsWindowVisible(control(other->firstText)) != FALSE) != (other == &page)) return false;
+        return textOf(control(page.firstText)) == (japanese() ? page.japanese : page.english);
+    };
+    const std::pair<const char*, const Page*> starts[] = {
+        {"/page:mice", &mice}, {"/PAGE:Settings", &settings}, {"/page:programs", &programs}, {"", &programs}};
+    for (const auto& [arguments, page] : starts) {
+        start(arguments);
+        EXPECT_EQ(textOf(dialog_), japanese() ? L"Kiv のオプション" : L"Kiv options") << arguments;
+        EXPECT_TRUE(waitUntil([&] { return shows(*page); }))
+            << arguments << ": tab " << SendMessageW(control(kTabs), TCM_GETCURSEL, 0, 0);
+        PostMessageW(dialog_, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program_.waitExit(10s), DWORD{0}) << arguments;
+    }
+
+    start();
+    ASSERT_TRUE(waitUntil([&] { return shows(programs); }));
+    EXPECT_EQ(runToEnd(siblingProgram("KivExclude.exe"), "/page:mice", 10s), DWORD{0});
+    EXPECT_TRUE(waitUntil([&] { return shows(mice); })) << "the running window did not turn to the mice";
+    EXPECT_EQ(runToEnd(siblingProgram("KivExclude.exe"), "", 10s), DWORD{0});
+    EXPECT_FALSE(waitUntil([&] { return !shows(mice); }, 300ms)) << "a start without a page turned it";
+    EXPECT_EQ(windowsOf(program_.pid(), L"KivExclude").size(), 1u);
+}
+
+// A command line it does not take: a box with the program's title says which argument and gives the usage,
+// no window opens, and the exit code is 2; "/?" gives the usage alone, with 0.
+TEST_F(KivExcludeTest, ACommandLineItDoesNotTakeIsNamedInABoxAndOpensNothing) {
+    const std::wstring usage = japanese() ? L"使い方: KivExclude [/page:programs | /page:settings | "
+                                            L"/page:mice | /?]\r\n\r\n/page: オプション "
+                                            L"ウィンドウをそのページ (使わないプログラム、設定、マウス) "
+                                            L"で開きます。ウィンドウが開いているときは、"
+                                            L"そのページに切り替えます。\r\n/?: この説明を表示します。"
+                                          : L"Usage: KivExclude [/page:programs | /page:settings | "
+                                            L"/page:mice | /?]\r\n\r\n/page: opens the "
+                                            L"options window on that page (Programs, Settings, Mice); while "
+                                            L"the window is open, it turns to "
+                                            L"that page.\r\n/?: shows this text.";
+    struct Case {
+        const char* arguments;
+        const wchar_t* english;
+        const wchar_t* japanese;
+        DWORD exitCode;
+    };
+    for (const auto& c :
+         {Case{"/page:mouse", L"Unknown argument: \"/page:mouse\"\r\n\r\n",
+               L"不明な引数です: \"/page:mouse\"\r\n\r\n", 2},
+          Case{"/page:", L"Unknown argument: \"/page:\"\r\n\r\n", L"不明な引数です: \"/page:\"\r\n\r\n", 2},
+          Case{"--help", L"Unknown argument: \"--help\"\r\n\r\n", L"不明な引数です: \"--help\"\r\n\r\n", 2},
+          Case{"/page:mice /page:settings",
+               L"One argument at most: \"/page:settings\" is one too many.\r\n\r\n",
+               L"引数は一つまでです: \"/page:settings\" は余分です。\r\n\r\n", 2},
+          Case{"/?", L"", L"", 0}}) {
+        ChildProcess refused = ChildProcess::start(siblingProgram("KivExclude.exe"), c.arguments);
+        ASSERT_TRUE(refused) << c.arguments;
+        HWND box = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto boxes = messageBoxesOf(refused.pid());
+            return (box = boxes.empty() ? nullptr : boxes.front()) != nullptr;
+        })) << c.arguments
+            << ": no box";
+        EXPECT_EQ(textOf(box), japanese() ? L"Kiv のオプション" : L"Kiv options") << c.arguments;
+        EXPECT_EQ(messageBoxText(box), (japanese() ? c.japanese : c.english) + usage) << c.arguments;
+        EXPECT_TRUE(windowsOf(refused.pid(), L"KivExclude").empty()) << c.arguments << ": a window opened";
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(refused.waitExit(10s), c.exitCode) << c.arguments;
+    }
 }
 
 class ScreenshotTest : public KivExcludeTest, public ::testing::WithParamInterface<unsigned> {
