@@ -108,7 +108,8 @@ Clicks runXflick(const std::string& xflick, const std::string& arguments, std::s
         return failed;
     }
     std::string line = "xflick " + arguments + " --out " + file->unixPath;
-    if (const std::string prefix = winePrefix(); arguments.find("--stop") != std::string::npos && !prefix.empty())
+    if (const std::string prefix = winePrefix();
+        arguments.find("--stop") != std::string::npos && !prefix.empty())
         line += " --wineprefix " + prefix;
     const std::int64_t counterBeforeUs = counterMicros();
     if (!win::testing::startUnixProgram(throughDriveZ(xflick), line)) {
@@ -116,7 +117,8 @@ Clicks runXflick(const std::string& xflick, const std::string& arguments, std::s
         return failed;
     }
     if (!win::testing::waitUntil(
-            [&] { return GetFileAttributesA(file->windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES; }, limit)) {
+            [&] { return GetFileAttributesA(file->windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES; },
+            limit)) {
         failed.error = "xflick wrote no record";
         return failed;
     }
