@@ -51,19 +51,32 @@ constexpr DWORD kStop = 4;
 struct Sample {
     double atSeconds;
     ProcessFootprint footprint[std::size(kPrograms)];
-    bool complete;  // every program had exactly one process and its counts were read
+    bool complete;        // every program had exactly one process and its counts were read
+    std::string missing;  // where not: which program, and how many processes it had
 };
 
-Sample takeSample(double atSeconds) {
-    Sample sample{atSeconds, {}, true};
+Sample sampleNow(double atSeconds) {
+    Sample sample{atSeconds, {}, true, {}};
     for (std::size_t i = 0; i < std::size(kPrograms); ++i) {
         const auto pids = processesNamed(kPrograms[i]);
         const auto footprint = pids.size() == 1 ? footprintOf(pids.front()) : std::nullopt;
-        if (footprint)
+        if (footprint) {
             sample.footprint[i] = *footprint;
-        else
+        } else {
             sample.complete = false;
+            sample.missing.append(" ").append(narrow(kPrograms[i])).append(" (");
+            sample.missing.append(std::to_string(pids.size())).append(" processes)");
+        }
     }
+    return sample;
+}
+
+// A sample of every program; one that finds a program missing or doubled is taken again for up to 2 s: a
+// start of a program that already runs (KivStart.exe starts them all again every minute) ends by itself
+// once it has found the running one.
+Sample takeSample(double atSeconds) {
+    Sample sample = sampleNow(atSeconds);
+    if (!sample.complete) waitUntil([&] { return (sample = sampleNow(atSeconds)).complete; }, 2s);
     return sample;
 }
 
@@ -307,7 +320,7 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
         }
         for (const auto& sample : samples)
             EXPECT_TRUE(sample.complete)
-                << "at " << sample.atSeconds << " s a program was missing or doubled";
+                << "at " << sample.atSeconds << " s a program was missing or doubled:" << sample.missing;
         // Every flick is judged: one run, every notch of it in Notepad, and no more than kiv-sim's notches
         // +10% nor less than -15% (the flicks are played at an ordinary pace), held up on its way or not. A
         // flick may start no run on purpose only where the engine could not time its reports apart, or they
