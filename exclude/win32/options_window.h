@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exclude/exclude_texts.h"
+#include "mice_page.h"
 #include "options_page.h"
 #include "win/dialog_base.h"
 #include "win/start_lock.h"
@@ -21,9 +22,10 @@ inline constexpr wchar_t kExcludeStartLock[] = L"Local\\KivExclude.Start";
 
 class OptionsWindow : public win::DialogBase {
   public:
-    // startLock is released once the window exists.
-    OptionsWindow(const ExcludeTexts& texts, win::StartLock& startLock) noexcept
-        : texts_(texts), startLock_(startLock) {}
+    // startLock is released once the window exists; the Mice page lists the mice that mice reports.
+    OptionsWindow(const ExcludeTexts& texts, win::StartLock& startLock,
+                  MiceSource mice = attachedMice) noexcept
+        : texts_(texts), startLock_(startLock), mice_(mice) {}
 
     void run(HINSTANCE instance) noexcept;
 
@@ -46,6 +48,7 @@ class OptionsWindow : public win::DialogBase {
 
     const ExcludeTexts& texts_;
     win::StartLock& startLock_;
+    MiceSource mice_;
     HINSTANCE instance_ = nullptr;
     std::vector<std::unique_ptr<OptionsPage>> pages_;
     std::size_t current_ = 0;
