@@ -22,10 +22,9 @@ inline constexpr wchar_t kExcludeStartLock[] = L"Local\\KivExclude.Start";
 
 class OptionsWindow : public win::DialogBase {
   public:
-    // startLock is released once the window exists; the Mice page lists the mice that mice reports.
-    OptionsWindow(const ExcludeTexts& texts, win::StartLock& startLock,
-                  MiceSource mice = attachedMice) noexcept
-        : texts_(texts), startLock_(startLock), mice_(mice) {}
+    // startLock is released once the window exists.
+    OptionsWindow(const ExcludeTexts& texts, win::StartLock& startLock) noexcept
+        : texts_(texts), startLock_(startLock) {}
 
     void run(HINSTANCE instance) noexcept;
 
@@ -48,10 +47,14 @@ class OptionsWindow : public win::DialogBase {
 
     const ExcludeTexts& texts_;
     win::StartLock& startLock_;
-    MiceSource mice_;
     HINSTANCE instance_ = nullptr;
     std::vector<std::unique_ptr<OptionsPage>> pages_;
     std::size_t current_ = 0;
+    MiceSource mice_ = attachedMice;
+
+  public:
+    // Before run: the Mice page of a test-only program lists the mice of its own source.
+    void listMiceForTests(MiceSource mice) noexcept { mice_ = mice; }
 };
 
 }  // namespace kiv::exclude::win32

@@ -37,7 +37,6 @@ constexpr int kList = 1002;
 constexpr int kAddRunning = 1003;
 constexpr int kRemove = 1004;
 constexpr int kListStatus = 1005;
-constexpr int kMiceList = 1204;
 
 bool japanese() {
     return (GetUserDefaultUILanguage() & 0x3FF) == 0x11;
@@ -399,6 +398,7 @@ TEST_P(ScreenshotTest, ThePagesAndThePickerAtTheirSizes) {
     EXPECT_GT(settings.colours({0, 0, settings.width, settings.height}), 8u) << "a blank or flat image";
 
     // The mice page, with Wine's virtual mouse by its name.
+    constexpr int kMiceList = 1204;
     PostMessageW(tabs, WM_KEYDOWN, VK_RIGHT, 0);
     ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(control(kMiceList)) != FALSE; }));
     OtherListView mice(control(kMiceList));

@@ -1,7 +1,7 @@
 // KivExcludeManyMice: KivExclude's options window, built from the same code, whose Mice page lists a dozen
 // made-up mice before the ones the system reports, as a desk with many mice would have them (Wine has one).
-// Only the page's list of attached mice differs; its rows, boxes, scrolling and the light of the mouse being
-// moved are the product's. A test-only program, never shipped.
+// Only the page's source of attached mice differs; its rows, boxes, scrolling and the light of the mouse
+// being moved are the product's. A test-only program, never shipped.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -46,8 +46,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     controls.dwICC = ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES;
     InitCommonControlsEx(&controls);
     kiv::win::StartLock startLock(L"Local\\KivExcludeManyMice.Start");
-    kiv::exclude::win32::OptionsWindow(kiv::exclude::textsFor(GetUserDefaultUILanguage()), startLock,
-                                       manyMice)
-        .run(instance);
+    kiv::exclude::win32::OptionsWindow window(kiv::exclude::textsFor(GetUserDefaultUILanguage()), startLock);
+    window.listMiceForTests(manyMice);
+    window.run(instance);
     return 0;
 }
