@@ -11,8 +11,6 @@ namespace kiv::engine::testing {
 
 namespace {
 
-constexpr char kFlickDown[] = "click --repeat 3 --delay 10 5";
-
 // The one recorder of the process; its window's procedure hands the reports to it.
 WheelRecorder* currentRecorder = nullptr;
 
@@ -64,10 +62,10 @@ void WheelRecorder::onInput(HRAWINPUT handle) {
 }
 
 std::optional<RealFlick> realFlick(WheelRecorder& recorder, const std::function<long()>& firstLine,
-                                   long linesPerNotch, const FlickSettings& settings) {
+                                   long linesPerNotch, const FlickSettings& settings, int spacingMs) {
     const long linesBefore = firstLine();
     const std::size_t before = recorder.reports().size();
-    if (!win::testing::xdotool(kFlickDown) ||
+    if (!win::testing::xdotool("click --repeat 3 --delay " + std::to_string(spacingMs) + " 5") ||
         !waitUntil([&] { return recorder.reports().size() >= before + 3; }))
         return std::nullopt;
     // The text stands still: the same line for half a second, well past a run's longest pause.
@@ -107,9 +105,9 @@ std::optional<RealFlick> realFlick(WheelRecorder& recorder, const std::function<
 }
 
 std::optional<RealFlick> modelledRealFlick(WheelRecorder& recorder, const std::function<long()>& firstLine,
-                                           long linesPerNotch, const FlickSettings& settings) {
+                                           long linesPerNotch, const FlickSettings& settings, int spacingMs) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const auto flick = realFlick(recorder, firstLine, linesPerNotch, settings);
+        const auto flick = realFlick(recorder, firstLine, linesPerNotch, settings, spacingMs);
         if (!flick) return std::nullopt;
         if (flick->modelled) return flick;
     }

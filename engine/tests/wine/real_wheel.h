@@ -24,7 +24,7 @@ std::int64_t counterMicros();
 class WheelRecorder {
   public:
     struct Report {
-        std::int64_t atUs;     // read, on this process's performance counter
+        std::int64_t atUs;      // read, on this process's performance counter
         std::uint32_t stampMs;  // the system's time of the message
         std::int16_t delta;
         std::string name;
@@ -54,22 +54,24 @@ struct FlickSettings {
 };
 
 // What one flick did to a window of text: the notches it scrolled beyond the three real turns once the text
-// stood still, the reports read, and the model's notches for them (on a grid of 1 ms) (nothing where they were not one fast
-// burst, or the model starts no run).
+// stood still, the reports read, and the model's notches for them (on a grid of 1 ms) (nothing where they
+// were not one fast burst, or the model starts no run).
 struct RealFlick {
     long runNotches = 0;
     std::vector<WheelRecorder::Report> reports;
     std::optional<std::int64_t> modelled;
 };
 
-// One flick down with the X pointer where it is; firstLine tells the text's first visible line, which a
-// notch moves by linesPerNotch. Nothing when the clicks did not arrive or the text did not stand still.
+// One flick down with the X pointer where it is, three clicks spacingMs apart as xdotool sends them;
+// firstLine tells the text's first visible line, which a notch moves by linesPerNotch. Nothing when the
+// clicks did not arrive or the text did not stand still.
 std::optional<RealFlick> realFlick(WheelRecorder& recorder, const std::function<long()>& firstLine,
-                                   long linesPerNotch, const FlickSettings& settings);
+                                   long linesPerNotch, const FlickSettings& settings, int spacingMs = 10);
 
 // Flicks until one is modelled as a run, three times at most (a loaded machine may hold X's clicks up on
 // their way through Wine, and they are no fast burst any more).
 std::optional<RealFlick> modelledRealFlick(WheelRecorder& recorder, const std::function<long()>& firstLine,
-                                           long linesPerNotch, const FlickSettings& settings);
+                                           long linesPerNotch, const FlickSettings& settings,
+                                           int spacingMs = 10);
 
 }  // namespace kiv::engine::testing

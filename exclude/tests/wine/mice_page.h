@@ -52,7 +52,8 @@ inline std::vector<MouseBox> mouseBoxes(HWND window) {
 // come up.
 inline std::vector<MouseBox> openMicePage(HWND window) {
     std::vector<MouseBox> boxes;
-    if (!kiv::win::testing::focusForXInput(window) || !kiv::win::testing::xdotool("key --delay 50 Right Right"))
+    if (!kiv::win::testing::focusForXInput(window) ||
+        !kiv::win::testing::xdotool("key --delay 50 Right Right"))
         return boxes;
     kiv::win::testing::waitUntil([&] { return !(boxes = mouseBoxes(window)).empty(); });
     return boxes;
