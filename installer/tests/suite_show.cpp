@@ -162,19 +162,23 @@ TEST(Show, TheInstalledProductWithWinesMouseChosen) {
     const HWND notepadWindow = windowOfProcess(notepad.pid(), L"Notepad");
     ASSERT_TRUE(kiv::win::testing::focusForXInput(notepadWindow));
     // Three clicks 8 ms apart, as a mouse that reports 125 times a second sends a quick turn: well inside
-    // the 28 ms that the panel's default Threshold gives a three-notch burst.
+    // the 28 ms that the panel's default Threshold gives a three-notch burst, and close enough together for
+    // the engine to take them at their stamps.
     const auto flick = modelledRealFlick(
-        recorder, [&] { return notepad.firstLine(); }, lines, settings, 8);
+        recorder, [&] { return notepad.firstLine(); }, lines, settings, 8,
+        kiv::engine::testing::FlickTiming::AsStamped);
     ASSERT_TRUE(flick) << "no flick arrived as one fast burst";
     EXPECT_EQ(flick->reports.back().name.substr(0, 26), "\\\\?\\HID#VID_845E&PID_0001#");
     const auto& at = flick->reports;
     const long scrolled = notepad.firstLine();
     std::printf(
-        "== a fast flick down (three X wheel clicks, %u and %u ms apart) over Notepad, Speed %u:\n"
-        "  Notepad scrolled %ld lines: the three turns and a high-speed run of %ld notches; kiv-sim's "
-        "model of the flick gives %lld (%+.1f%%)\n",
-        at[1].stampMs - at[0].stampMs, at[2].stampMs - at[1].stampMs, settings.speed, scrolled,
-        flick->runNotches, static_cast<long long>(*flick->modelled),
+        "== a fast flick down over Notepad, Speed %u: three X wheel clicks, stamped %u and %u ms apart\n"
+        "  (read %.1f and %.1f ms apart); Notepad scrolled %ld lines: the three turns and a high-speed\n"
+        "  run of %ld notches; kiv-sim's model of the clicks as stamped gives %lld (%+.1f%%)\n",
+        settings.speed, at[1].stampMs - at[0].stampMs, at[2].stampMs - at[1].stampMs,
+        static_cast<double>(at[1].atUs - at[0].atUs) / 1000.0,
+        static_cast<double>(at[2].atUs - at[1].atUs) / 1000.0, scrolled, flick->runNotches,
+        static_cast<long long>(*flick->modelled),
         100.0 * static_cast<double>(flick->runNotches - *flick->modelled) /
             static_cast<double>(*flick->modelled));
     std::fflush(stdout);

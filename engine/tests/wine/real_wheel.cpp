@@ -62,7 +62,8 @@ void WheelRecorder::onInput(HRAWINPUT handle) {
 }
 
 std::optional<RealFlick> realFlick(WheelRecorder& recorder, const std::function<long()>& firstLine,
-                                   long linesPerNotch, const FlickSettings& settings, int spacingMs) {
+                                   long linesPerNotch, const FlickSettings& settings, int spacingMs,
+                                   FlickTiming timing) {
     const long linesBefore = firstLine();
     const std::size_t before = recorder.reports().size();
     if (!win::testing::xdotool("click --repeat 3 --delay " + std::to_string(spacingMs) + " 5") ||
@@ -93,8 +94,10 @@ std::optional<RealFlick> realFlick(WheelRecorder& recorder, const std::function<
     for (const auto& report : result.reports) {
         std::string name = report.name;
         const auto sinceFirstMs = static_cast<std::int32_t>(report.stampMs - result.reports.front().stampMs);
-        (void)core.onMouseReport(name, {RI_MOUSE_WHEEL, report.delta, 0, 0},
-                                 result.reports.front().atUs + std::int64_t{sinceFirstMs} * 1000);
+        const std::int64_t atUs = timing == FlickTiming::AsStamped
+                                      ? result.reports.front().atUs + std::int64_t{sinceFirstMs} * 1000
+                                      : report.atUs;
+        (void)core.onMouseReport(name, {RI_MOUSE_WHEEL, report.delta, 0, 0}, atUs);
     }
     const BurstEvaluation evaluation = core.onQuietTimer();
     if (result.reports.size() == 3 && evaluation.run) {
@@ -105,9 +108,10 @@ std::optional<RealFlick> realFlick(WheelRecorder& recorder, const std::function<
 }
 
 std::optional<RealFlick> modelledRealFlick(WheelRecorder& recorder, const std::function<long()>& firstLine,
-                                           long linesPerNotch, const FlickSettings& settings, int spacingMs) {
+                                           long linesPerNotch, const FlickSettings& settings, int spacingMs,
+                                           FlickTiming timing) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const auto flick = realFlick(recorder, firstLine, linesPerNotch, settings, spacingMs);
+        const auto flick = realFlick(recorder, firstLine, linesPerNotch, settings, spacingMs, timing);
         if (!flick) return std::nullopt;
         if (flick->modelled) return flick;
     }
