@@ -27,6 +27,7 @@
 #include "engine/burst_detector.h"
 #include "engine/momentum_run.h"
 #include "engine/scroll_engine.h"
+#include "real_wheel.h"
 #include "replay_fixture.h"
 #include "win/testing/x_input.h"
 
@@ -97,14 +98,6 @@ Clicks parseRecord(const std::string& text) {
         }
     }
     return c;
-}
-
-std::int64_t counterMicros() {
-    LARGE_INTEGER frequency{}, counter{};
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return counter.QuadPart / frequency.QuadPart * 1000000 +
-           counter.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
 }
 
 // A file of this test's own in Wine's temporary folder: its Windows path, and its Unix path for xflick.

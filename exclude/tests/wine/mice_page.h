@@ -1,5 +1,6 @@
-// KivExclude's "Mice" page as a test reaches it: the options window of a process, its page of mice opened
-// from the keyboard as a user does, the check box of each mouse listed there, and the list it writes.
+// KivExclude's options window and its "Mice" page as a test reaches them: the options window of a process,
+// its page of mice opened from the keyboard as a user does, the check box of each mouse listed there, and the
+// list it writes.
 #pragma once
 
 #include <windows.h>

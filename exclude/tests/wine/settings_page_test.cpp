@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/tests/wine/replay_fixture.h"
+#include "mice_page.h"
 #include "panel/tests/wine/panel_fixture.h"
 #include "win/testing/child_process.h"
 #include "win/testing/x_input.h"
@@ -21,6 +22,7 @@ using kiv::engine::testing::findEngine;
 using kiv::engine::testing::queryDriver;
 using kiv::engine::testing::quitEngine;
 using kiv::engine::testing::waitForSettingsWatcher;
+using kiv::exclude::testing::visibleWindowOf;
 using kiv::win::testing::ChildProcess;
 using kiv::win::testing::focusForXInput;
 using kiv::win::testing::runToEnd;
@@ -32,16 +34,6 @@ namespace {
 
 constexpr int kStopSlider = 1112;    // the settings page's third trackbar
 constexpr int kProgramsList = 1002;  // the programs page's list
-
-HWND visibleWindowOf(DWORD pid, const wchar_t* className) {
-    for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
-         w = FindWindowExW(nullptr, w, className, nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == pid && IsWindowVisible(w)) return w;
-    }
-    return nullptr;
-}
 
 // EnumChildWindows' search for a control by its number, at any depth.
 struct ControlSearch {
