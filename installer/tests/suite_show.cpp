@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "exclude/tests/wine/mice_page.h"
 #include "installed_suite.h"
 #include "tilt/tests/wine/tilt_test_support.h"
+#include "win/testing/list_view.h"
 #include "win/testing/mice_value.h"
 #include "win/testing/screenshot.h"
 
@@ -93,15 +93,17 @@ TEST(Show, TheInstalledProductWithWinesMouseChosen) {
         ASSERT_TRUE(waitUntil([&] {
             return (window = kiv::exclude::testing::visibleWindowOf(options.pid(), L"KivExclude")) != nullptr;
         })) << "the options window did not open";
-        const auto boxes = kiv::exclude::testing::openMicePage(window);
-        ASSERT_FALSE(boxes.empty()) << "the Mice page shows no mouse";
+        const HWND list = kiv::exclude::testing::openMicePage(window);
+        ASSERT_NE(list, nullptr) << "the Mice page does not show its list";
+        const kiv::win::testing::OtherListView mice(list);
+        ASSERT_TRUE(mice);
+        ASSERT_TRUE(waitUntil([&] { return mice.count() > 0; })) << "the Mice page shows no mouse";
         say("KivExclude.exe of the installed folder, the options window: its Mice page lists");
-        for (const auto& box : boxes) std::printf("  \"%ls\"\n", box.text.c_str());
-        const auto wine = std::find_if(boxes.begin(), boxes.end(),
-                                       [](const auto& box) { return box.text == L"Wine HID mouse"; });
-        ASSERT_NE(wine, boxes.end()) << "Wine's virtual mouse is not on the page";
-        ASSERT_EQ(SendMessageW(wine->window, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "it is chosen already";
-        ASSERT_TRUE(xClickAt(kiv::exclude::testing::checkPointOf(*wine)));
+        for (int i = 0; i < mice.count(); ++i) std::printf("  \"%ls\"\n", mice.text(i).c_str());
+        const int wine = mice.find(L"Wine HID mouse");
+        ASSERT_GE(wine, 0) << "Wine's virtual mouse is not on the page";
+        ASSERT_FALSE(mice.checked(wine)) << "it is chosen already";
+        ASSERT_TRUE(xClickAt(kiv::exclude::testing::boxOf(mice, wine)));
         ASSERT_TRUE(waitUntil([] {
             return kiv::exclude::testing::miceValue() == std::wstring(L"VID_845E&PID_0001\0\0", 19);
         })) << "the click did not choose Wine's mouse";

@@ -1,22 +1,22 @@
 // KivExclude's options window and its "Mice" page as a test reaches them: the options window of a process,
-// its page of mice opened from the keyboard as a user does, the check box of each mouse listed there, and the
-// list it writes.
+// a control of it by its number, its page of mice opened from the keyboard as a user does, where a click
+// turns a mouse's box on or off, and the list the page writes.
 #pragma once
 
 #include <windows.h>
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "win/registry.h"
+#include "win/testing/list_view.h"
 #include "win/testing/wait.h"
 #include "win/testing/x_input.h"
 
 namespace kiv::exclude::testing {
 
-// The page gives its mice's check boxes the control ids from this one up.
-inline constexpr int kFirstMouseBox = 1300;
+inline constexpr int kMiceList = 1204;  // the page's list of mice
+inline constexpr int kMiceNote = 1203;  // the note shown while no attached mouse is on
 
 inline HWND visibleWindowOf(DWORD pid, const wchar_t* className) {
     for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
@@ -28,43 +28,41 @@ inline HWND visibleWindowOf(DWORD pid, const wchar_t* className) {
     return nullptr;
 }
 
-struct MouseBox {
-    HWND window;
-    std::wstring text;
+// EnumChildWindows' search for a control by its number, at any depth.
+struct ControlSearch {
+    int id;
+    HWND found;
 };
-
-inline BOOL CALLBACK collectMouseBox(HWND child, LPARAM param) {
-    if (GetDlgCtrlID(child) < kFirstMouseBox || !IsWindowVisible(child)) return TRUE;
-    wchar_t text[256]{};
-    GetWindowTextW(child, text, 256);
-    reinterpret_cast<std::vector<MouseBox>*>(param)->push_back({child, text});
-    return TRUE;
+inline BOOL CALLBACK findControl(HWND child, LPARAM param) {
+    auto* search = reinterpret_cast<ControlSearch*>(param);
+    if (GetDlgCtrlID(child) != search->id) return TRUE;
+    search->found = child;
+    return FALSE;
 }
-
-// The mice the page shows, in its order; none while another page is shown.
-inline std::vector<MouseBox> mouseBoxes(HWND window) {
-    std::vector<MouseBox> boxes;
-    EnumChildWindows(window, &collectMouseBox, reinterpret_cast<LPARAM>(&boxes));
-    return boxes;
+inline HWND controlOf(HWND window, int id) {
+    ControlSearch search{id, nullptr};
+    EnumChildWindows(window, &findControl, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 // Brings the options window to the front and turns to its "Mice" page by the keyboard (the window opens with
-// the focus on its tabs, the third of which is "Mice"); the boxes shown there, none when the page did not
-// come up.
-inline std::vector<MouseBox> openMicePage(HWND window) {
-    std::vector<MouseBox> boxes;
+// the focus on its tabs, the third of which is "Mice"); the page's list once it shows, nothing when it does
+// not.
+inline HWND openMicePage(HWND window) {
+    HWND list = nullptr;
     if (!kiv::win::testing::focusForXInput(window) ||
-        !kiv::win::testing::xdotool("key --delay 50 Right Right"))
-        return boxes;
-    kiv::win::testing::waitUntil([&] { return !(boxes = mouseBoxes(window)).empty(); });
-    return boxes;
+        !kiv::win::testing::xdotool("key --delay 50 Right Right") || !kiv::win::testing::waitUntil([&] {
+            return IsWindowVisible(list = controlOf(window, kMiceList)) != FALSE;
+        }))
+        return nullptr;
+    return list;
 }
 
-// Where a click turns a mouse's box on or off: on the box itself, at the left of its label.
-inline POINT checkPointOf(const MouseBox& box) {
-    RECT rect{};
-    GetWindowRect(box.window, &rect);
-    return {rect.left + 6, (rect.top + rect.bottom) / 2};
+// Where a click turns a row's box on or off: left of the row's text, in screen coordinates; (-1, -1) when
+// the list cannot say.
+inline POINT boxOf(const kiv::win::testing::OtherListView& mice, int item) {
+    const auto row = mice.rowOnScreen(item), label = mice.rowOnScreen(item, LVIR_LABEL);
+    return row && label ? POINT{(row->left + label->left) / 2, (row->top + row->bottom) / 2} : POINT{-1, -1};
 }
 
 // The "Mice" value's raw data, as UTF-16 units; nothing when it is absent.

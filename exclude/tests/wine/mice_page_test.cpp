@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "win/registry.h"
+#include "mice_page.h"
 #include "win/testing/child_process.h"
 #include "win/testing/list_view.h"
 #include "win/testing/mice_value.h"
@@ -21,54 +21,9 @@
 
 using namespace std::chrono_literals;
 using namespace kiv::win::testing;
+using namespace kiv::exclude::testing;
 
 namespace {
-
-constexpr int kMiceList = 1204;
-constexpr int kMiceNote = 1203;
-
-HWND visibleWindowOf(DWORD pid, const wchar_t* className) {
-    for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
-         w = FindWindowExW(nullptr, w, className, nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == pid && IsWindowVisible(w)) return w;
-    }
-    return nullptr;
-}
-
-// EnumChildWindows' search for a control by its number, at any depth.
-struct ControlSearch {
-    int id;
-    HWND found;
-};
-BOOL CALLBACK findControl(HWND child, LPARAM param) {
-    auto* search = reinterpret_cast<ControlSearch*>(param);
-    if (GetDlgCtrlID(child) != search->id) return TRUE;
-    search->found = child;
-    return FALSE;
-}
-HWND controlOf(HWND window, int id) {
-    ControlSearch search{id, nullptr};
-    EnumChildWindows(window, &findControl, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// The "Mice" value's raw data, as UTF-16 units; nothing when it is absent.
-std::optional<std::wstring> miceValue() {
-    const auto key =
-        kiv::win::registry::openKey(HKEY_CURRENT_USER, L"Software\\ORVAPC\\Glidekit", KEY_QUERY_VALUE);
-    if (!key) return std::nullopt;
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExW(key.get(), L"Mice", nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        type != REG_MULTI_SZ)
-        return std::nullopt;
-    std::wstring data(size / sizeof(wchar_t), L'\0');
-    if (RegQueryValueExW(key.get(), L"Mice", nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
-        ERROR_SUCCESS)
-        return std::nullopt;
-    return data;
-}
 
 // The colour the screen shows at a point, as a COLORREF.
 COLORREF screenColourAt(HWND window, POINT at) {
@@ -91,12 +46,7 @@ class MicePageTest : public ::testing::Test {
         ASSERT_TRUE(options_);
         ASSERT_TRUE(
             waitUntil([&] { return (window_ = visibleWindowOf(options_.pid(), L"KivExclude")) != nullptr; }));
-        ASSERT_TRUE(focusForXInput(window_));
-        // The window opens with the focus on its tabs: the third is "Mice".
-        ASSERT_TRUE(xdotool("key --delay 50 Right Right"));
-        ASSERT_TRUE(waitUntil([&] {
-            return IsWindowVisible(list_ = controlOf(window_, kMiceList)) != FALSE;
-        })) << "the mice page does not show its list";
+        ASSERT_NE(list_ = openMicePage(window_), nullptr) << "the mice page does not show its list";
         mice_.emplace(list_);
         ASSERT_TRUE(*mice_);
         ASSERT_TRUE(waitUntil([&] { return mice_->count() > 0; })) << "the mice page shows no mouse";
@@ -145,11 +95,7 @@ class MicePageTest : public ::testing::Test {
                thread.hwndFocus == list_;
     }
     // The parts of a row a click aims at: the box left of the text, and the text.
-    POINT boxOf(int item) const {
-        const auto row = mice_->rowOnScreen(item), label = mice_->rowOnScreen(item, LVIR_LABEL);
-        return row && label ? POINT{(row->left + label->left) / 2, (row->top + row->bottom) / 2}
-                            : POINT{-1, -1};
-    }
+    POINT boxOf(int item) const { return kiv::exclude::testing::boxOf(*mice_, item); }
     POINT nameOf(int item) const {
         const auto label = mice_->rowOnScreen(item, LVIR_LABEL);
         return label ? POINT{(label->left + label->right) / 2, (label->top + label->bottom) / 2}
