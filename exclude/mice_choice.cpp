@@ -55,6 +55,21 @@ std::optional<std::size_t> rowOfDevice(const std::vector<MouseRow>& rows, std::s
     return std::nullopt;
 }
 
+TouchedRow::Change TouchedRow::onReport(std::optional<std::size_t> row, Clock::time_point now) noexcept {
+    lastReport_ = now;
+    if (row == lit_) return {};
+    const Change change{lit_, row};
+    lit_ = row;
+    return change;
+}
+
+TouchedRow::Change TouchedRow::onTimer(Clock::time_point now) noexcept {
+    if (!lit_ || now - lastReport_ < kStill) return {};
+    const Change change{lit_, std::nullopt};
+    lit_.reset();
+    return change;
+}
+
 std::vector<std::string> withMouse(const std::vector<std::string>& stored, std::string_view id, bool on) {
     std::vector<std::string> list;
     for (const std::string& s : stored)

@@ -2,6 +2,7 @@
 // "Mice" list after a box was set.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -39,6 +40,36 @@ std::vector<MouseRow> mouseRows(const std::vector<AttachedMouse>& attached,
 
 // The row of the mouse whose interface name a raw report came with; nothing for another device.
 std::optional<std::size_t> rowOfDevice(const std::vector<MouseRow>& rows, std::string_view interfaceName);
+
+// Which row is lit for the mouse being touched: a report of a listed mouse lights its row, a report of
+// another device puts the light out, and so does a while without any report, so that of three mice the one
+// lit is the one in the user's hand now.
+class TouchedRow {
+  public:
+    using Clock = std::chrono::steady_clock;
+    // How long a still mouse keeps its row lit.
+    static constexpr std::chrono::milliseconds kStill{1500};
+
+    // The rows whose light went out and came on; nothing in either when the look stays.
+    struct Change {
+        std::optional<std::size_t> off;
+        std::optional<std::size_t> on;
+        friend bool operator==(const Change&, const Change&) = default;
+    };
+
+    // A raw report at now, of the mouse of row (rowOfDevice), or of a device without a row.
+    Change onReport(std::optional<std::size_t> row, Clock::time_point now) noexcept;
+    // The page's timer: the light goes out once the lit mouse has been still for kStill.
+    Change onTimer(Clock::time_point now) noexcept;
+    // The rows were shown anew: nothing is lit.
+    void clear() noexcept { lit_.reset(); }
+
+    std::optional<std::size_t> lit() const noexcept { return lit_; }
+
+  private:
+    std::optional<std::size_t> lit_;
+    Clock::time_point lastReport_{};
+};
 
 // The list after the box of id was set on or off: the other ids stay as they are and where they are (also
 // those of mice not attached now), a chosen id goes to the end, and Kiv's own mice are never written.

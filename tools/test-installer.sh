@@ -1,5 +1,7 @@
-# Sourced by tools/install-test and tools/soak: the test installers' files and kiv-sim's figures.
+# Sourced by tools/install-test, tools/soak and tools/suite-run: the installers' files and kiv-sim's figures.
 #
+#   kiv_stage_product BUILD STAGE      the product component of BUILD (the x86_64 build) into STAGE: the files
+#                                      of the release, built for x86_64
 #   kiv_stage_test_suite BUILD STAGE   the product component of BUILD (the x86_64 build) into STAGE, with the
 #                                      engine's replay build and, in place of the library, the panel tests'
 #                                      stand-in Nelvix.dll, which the product's installer never carries
@@ -8,9 +10,13 @@
 #                                      WORK is a folder for the trace
 #   kiv_sim_launch KIV_SIM WORK        the launch velocity kiv-sim gives the same flick (after kiv_sim_figures)
 
+kiv_stage_product() {
+    cmake --install "$1" --component product --prefix "$2" >/dev/null
+}
+
 kiv_stage_test_suite() {
     local build=$1 stage=$2
-    cmake --install "$build" --component product --prefix "$stage" >/dev/null
+    kiv_stage_product "$build" "$stage"
     cp "$build/bin/KivScrollReplay.exe" "$stage/"
     cp "$build/bin/nelvix-stub/Nelvix.dll" "$stage/Nelvix.dll"
 }

@@ -44,6 +44,45 @@ TEST(MiceChoice, TheRowOfTheDeviceBeingTouched) {
     EXPECT_EQ(rowOfDevice(rows, ""), std::nullopt);
 }
 
+// The light follows the hand: each step is a report of a row (or of another device) or a timer tick, some
+// milliseconds after the start, and the rows the page must paint anew.
+TEST(MiceChoice, TheLitRowFollowsTheMouseInHandAndGoesOutWhenItIsStill) {
+    using Change = TouchedRow::Change;
+    constexpr std::optional<std::size_t> none;
+    struct Step {
+        const char* what;
+        bool report;  // a report, else the timer
+        std::optional<std::size_t> row;
+        int atMs;
+        Change want;
+        std::optional<std::size_t> lit;
+    };
+    const Step steps[] = {
+        {"nothing lit: the timer changes nothing", false, none, 0, {}, none},
+        {"the first mouse moves", true, 0u, 10, {none, 0u}, 0u},
+        {"it keeps moving", true, 0u, 20, {}, 0u},
+        {"the timer before it was still long", false, none, 1519, {}, 0u},
+        {"a second mouse moves", true, 2u, 1600, {0u, 2u}, 2u},
+        {"a device without a row", true, none, 1700, {2u, none}, none},
+        {"the second mouse again", true, 2u, 1800, {none, 2u}, 2u},
+        {"still for a moment less than the while", false, none, 3299, {}, 2u},
+        {"still for the whole while", false, none, 3300, {2u, none}, none},
+        {"the timer again", false, none, 6000, {}, none},
+    };
+    TouchedRow touched;
+    const auto start = TouchedRow::Clock::time_point{} + std::chrono::hours(1);
+    for (const Step& step : steps) {
+        const auto at = start + std::chrono::milliseconds(step.atMs);
+        const Change change = step.report ? touched.onReport(step.row, at) : touched.onTimer(at);
+        EXPECT_EQ(change, step.want) << step.what;
+        EXPECT_EQ(touched.lit(), step.lit) << step.what;
+    }
+    touched.onReport(1u, start);
+    touched.clear();
+    EXPECT_EQ(touched.lit(), none) << "rows shown anew";
+    EXPECT_EQ(touched.onTimer(start + std::chrono::seconds(5)), Change{}) << "nothing left to put out";
+}
+
 TEST(MiceChoice, ABoxChangesOnlyItsOwnId) {
     using Ids = std::vector<std::string>;
     const Ids stored{"VID_1532&PID_0084", "VID&0002046D_PID&B023"};

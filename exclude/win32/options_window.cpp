@@ -4,7 +4,6 @@
 
 #include <new>
 
-#include "mice_page.h"
 #include "programs_page.h"
 #include "resource.h"
 #include "settings_page_window.h"
@@ -24,10 +23,15 @@ void OptionsWindow::run(HINSTANCE instance) noexcept {
         // The pages, in the order of their tabs.
         pages_.push_back(std::make_unique<ProgramsPage>(texts_, instance));
         pages_.push_back(std::make_unique<SettingsPageWindow>(texts_));
-        pages_.push_back(std::make_unique<MicePage>(texts_));
+        pages_.push_back(std::make_unique<MicePage>(texts_, mice_));
     } catch (const std::bad_alloc&) {
         return;
     }
+    // The Mice page's list.
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_LISTVIEW_CLASSES;
+    InitCommonControlsEx(&controls);
     if (!createModeless(instance, IDD_OPTIONS, nullptr)) return;
     ShowWindow(hwnd(), SW_SHOW);
     // The window's own loop, as a tabbed dialog has it: Ctrl+Tab turns the pages from any of its controls.

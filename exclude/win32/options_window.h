@@ -10,6 +10,7 @@
 
 #include "exclude/command_line.h"
 #include "exclude/exclude_texts.h"
+#include "mice_page.h"
 #include "options_page.h"
 #include "win/dialog_base.h"
 #include "win/start_lock.h"
@@ -56,6 +57,11 @@ class OptionsWindow : public win::DialogBase {
     HINSTANCE instance_ = nullptr;
     std::vector<std::unique_ptr<OptionsPage>> pages_;
     std::size_t current_ = 0;
+    MiceSource mice_ = attachedMice;
+
+  public:
+    // Before run: the Mice page of a test-only program lists the mice of its own source.
+    void listMiceForTests(MiceSource mice) noexcept { mice_ = mice; }
 };
 
 }  // namespace kiv::exclude::win32

@@ -34,8 +34,8 @@
 #define IDC_RESET 1114
 #define IDC_SETTINGS_STATUS 1115
 
-// The mice page; its rows' boxes are numbered from IDC_MICE_FIRST.
+// The mice page.
 #define IDC_MICE_INTRO 1201
 #define IDC_MICE_STATUS 1202
 #define IDC_MICE_NOTE 1203
-#define IDC_MICE_FIRST 1300
+#define IDC_MICE_LIST 1204

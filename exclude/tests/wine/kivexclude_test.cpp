@@ -1,6 +1,6 @@
 // KivExclude as the user works it: real clicks (SendInput) on its buttons and list rows, the list checked in
 // the real settings key, where the engine reads it, as bytes; two starts at once; and screenshots of its
-// pages and its picker at 96 and 144 DPI, saved as PNG files under build/win64/screenshots/.
+// three pages and its picker at 96 and 144 DPI, saved as PNG files under build/win64/screenshots/.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "win/module_path.h"
 #include "win/registry.h"
 #include "win/testing/child_process.h"
+#include "win/testing/list_view.h"
 #include "win/testing/message_box.h"
 #include "win/testing/screenshot.h"
 #include "win/testing/wait.h"
@@ -493,6 +494,26 @@ TEST_P(ScreenshotTest, ThePagesAndThePickerAtTheirSizes) {
     const Capture settings = captureWindow(dialog_);
     EXPECT_TRUE(savePng(settings, folder / (L"KivExclude-settings-" + suffix)));
     EXPECT_GT(settings.colours({0, 0, settings.width, settings.height}), 8u) << "a blank or flat image";
+
+    // The mice page, with Wine's virtual mouse by its name.
+    constexpr int kMiceList = 1204;
+    PostMessageW(tabs, WM_KEYDOWN, VK_RIGHT, 0);
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(control(kMiceList)) != FALSE; }));
+    OtherListView mice(control(kMiceList));
+    ASSERT_TRUE(mice);
+    EXPECT_TRUE(waitUntil([&] { return mice.find(L"Wine HID mouse") >= 0; }))
+        << "Wine's virtual mouse is not listed by its name";
+    if (const auto row = mice.rowOnScreen(0)) {
+        EXPECT_GE(row->bottom - row->top, MulDiv(13, static_cast<int>(dpi), 96))
+            << "a row lower than its box";
+    }
+    waitUntil([] { return false; }, 300ms);
+    const Capture micePage = captureWindow(dialog_);
+    EXPECT_TRUE(savePng(micePage, folder / (L"KivExclude-mice-" + suffix)));
+    EXPECT_GT(micePage.colours({0, 0, micePage.width, micePage.height}), 8u) << "a blank or flat image";
+    for (const auto& misfit : textsThatDoNotFit(dialog_, L"MS Shell Dlg 2", 9))
+        ADD_FAILURE() << "the mice page: " << misfit;
+    PostMessageW(tabs, WM_KEYDOWN, VK_LEFT, 0);
     PostMessageW(tabs, WM_KEYDOWN, VK_LEFT, 0);
     ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(control(kList)) != FALSE; }));
 

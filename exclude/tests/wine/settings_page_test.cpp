@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/tests/wine/replay_fixture.h"
+#include "mice_page.h"
 #include "panel/tests/wine/panel_fixture.h"
 #include "win/testing/child_process.h"
 #include "win/testing/x_input.h"
@@ -21,6 +22,8 @@ using kiv::engine::testing::findEngine;
 using kiv::engine::testing::queryDriver;
 using kiv::engine::testing::quitEngine;
 using kiv::engine::testing::waitForSettingsWatcher;
+using kiv::exclude::testing::controlOf;
+using kiv::exclude::testing::visibleWindowOf;
 using kiv::win::testing::ChildProcess;
 using kiv::win::testing::focusForXInput;
 using kiv::win::testing::runToEnd;
@@ -32,34 +35,6 @@ namespace {
 
 constexpr int kStopSlider = 1112;    // the settings page's third trackbar
 constexpr int kProgramsList = 1002;  // the programs page's list
-
-HWND visibleWindowOf(DWORD pid, const wchar_t* className) {
-    for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
-         w = FindWindowExW(nullptr, w, className, nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == pid && IsWindowVisible(w)) return w;
-    }
-    return nullptr;
-}
-
-// EnumChildWindows' search for a control by its number, at any depth.
-struct ControlSearch {
-    int id;
-    HWND found;
-};
-BOOL CALLBACK findControl(HWND child, LPARAM param) {
-    auto* search = reinterpret_cast<ControlSearch*>(param);
-    if (GetDlgCtrlID(child) != search->id) return TRUE;
-    search->found = child;
-    return FALSE;
-}
-
-HWND descendant(HWND window, int id) {
-    ControlSearch search{id, nullptr};
-    EnumChildWindows(window, &findControl, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 class SettingsByKeyboardTest : public PanelTest {
   protected:
@@ -112,7 +87,7 @@ TEST_F(SettingsByKeyboardTest, AChangeByKeyReachesTheEngineAndThePanelShowsItAtI
 
     // The window opens with the focus on its tabs: the arrow key turns to "Settings".
     ASSERT_TRUE(xdotool("key --delay 50 Right"));
-    const HWND stop = descendant(options, kStopSlider);
+    const HWND stop = controlOf(options, kStopSlider);
     ASSERT_TRUE(waitUntil([&] { return stop && IsWindowVisible(stop); }))
         << "the settings page did not come up";
     // The switch, the start sensitivity, the speed, the stop sensitivity: one step up.
@@ -125,7 +100,7 @@ TEST_F(SettingsByKeyboardTest, AChangeByKeyReachesTheEngineAndThePanelShowsItAtI
 
     // Ctrl+Tab turns on to the mice (neither the programs nor the settings in view), Ctrl+Shift+Tab back to
     // the settings, where the focus lands on the switch: off with the space bar.
-    const HWND list = descendant(options, kProgramsList);
+    const HWND list = controlOf(options, kProgramsList);
     ASSERT_TRUE(xdotool("key --delay 50 ctrl+Tab"));
     ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(list) && !IsWindowVisible(stop); }))
         << "Ctrl+Tab did not turn the page";

@@ -22,7 +22,6 @@ using namespace kiv::tilt;
 using namespace kiv::tilt::testing;
 using kiv::win::testing::kWineMouseId;
 using kiv::win::testing::kXdotool;
-using kiv::win::testing::movePointerTo;
 using kiv::win::testing::xdotool;
 
 namespace {
@@ -42,16 +41,10 @@ class RealInput : public ::testing::Test {
         fixture.stop();
     }
 
-    // A frame with one window under the pointer, which has the focus of the fixture, in the foreground.
     HWND stage(const char* focusClass, DWORD style) {
-        Scene scene;
-        const int frame = scene.add("KivTiltFrame", kOnStage, kChild, 200, 200, 600, 400);
-        const int focus = scene.add(focusClass, frame, kChild | style, 0, 0, 600, 400);
-        EXPECT_TRUE(fixture.build(scene));
-        EXPECT_TRUE(fixture.focus(focus));
-        EXPECT_TRUE(waitUntil([&] { return fixture.foreground(); }));
-        EXPECT_TRUE(movePointerTo(pointIn(fixture.window(focus), 300, 200)));
-        return fixture.window(focus);
+        const HWND focus = stageUnderPointer(fixture, focusClass, style);
+        EXPECT_NE(focus, nullptr) << "the fixture's window is not under the pointer in the foreground";
+        return focus;
     }
 
     // Clicks an X button and collects what the fixture receives until done holds.
@@ -66,12 +59,6 @@ class RealInput : public ::testing::Test {
         })) << "button "
             << button << describe(events);
         return events;
-    }
-
-    static bool hasWheel(const std::vector<Event>& events, short delta) {
-        for (const Event& e : events)
-            if (e.message == WM_MOUSEHWHEEL && GET_WHEEL_DELTA_WPARAM(e.wParam) == delta) return true;
-        return false;
     }
 
     Fixture fixture;
@@ -90,7 +77,7 @@ TEST_F(RealInput, TiltButtonsScrollTheFocusWindowThroughTheTestBuild) {
     std::uint32_t deliveries = 0;
     for (auto [button, delta, code] : {Case{7, 120, SB_LINERIGHT}, Case{6, -120, SB_LINELEFT}}) {
         const auto events = click(button, [&](const std::vector<Event>& got) {
-            return scrollsOf(got).size() >= 3 && hasWheel(got, delta);
+            return scrollsOf(got).size() >= 3 && hasHorizontalWheel(got, delta);
         });
         EXPECT_EQ(scrollsOf(events), times(3, {scroll(grid, code)})) << button << describe(events);
 
@@ -132,7 +119,7 @@ TEST_F(RealInput, AListedMouseTiltsThroughTheProductEngineAndAnUnlistedOneDoesNo
         EXPECT_TRUE(waitUntil([&] {
             const auto more = fixture.settle();
             events.insert(events.end(), more.begin(), more.end());
-            return hasWheel(events, button == 7 ? 120 : -120);
+            return hasHorizontalWheel(events, button == 7 ? 120 : -120);
         }));
         (void)waitUntil(
             [&] {
@@ -252,7 +239,7 @@ TEST_F(RealInput, TheProductLeavesOtherMiceAlone) {
     stage("KivGrid", WS_HSCROLL);
     auto engine = ChildProcess::start(siblingProgram("KivTilt.exe"), "");
     ASSERT_TRUE(waitUntil([] { return findTiltEngine() != nullptr; }));
-    auto events = click(7, [&](const std::vector<Event>& got) { return hasWheel(got, 120); });
+    auto events = click(7, [&](const std::vector<Event>& got) { return hasHorizontalWheel(got, 120); });
     // A test of absence: the engine's posts, had there been any, would come soon after the system's own
     // message. A second long enough for the test build above to have posted all of its messages many times
     // over.

@@ -5,6 +5,7 @@
 
 #include "win/testing/single_instance.h"
 #include "win/testing/wait_for_start.h"
+#include "win/testing/x_input.h"
 
 namespace kiv::tilt::testing {
 
@@ -207,6 +208,22 @@ bool Driver::readRegistration() {
     DWORD_PTR result = 0;
     return SendMessageTimeoutA(window_, kReadRegistrationMessage, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) &&
            result == TRUE;
+}
+
+HWND stageUnderPointer(Fixture& fixture, const char* focusClass, DWORD style) {
+    Scene scene;
+    const int frame = scene.add("KivTiltFrame", kOnStage, kChild, 200, 200, 600, 400);
+    const int focus = scene.add(focusClass, frame, kChild | style, 0, 0, 600, 400);
+    if (!fixture.build(scene) || !fixture.focus(focus) || !waitUntil([&] { return fixture.foreground(); }) ||
+        !win::testing::movePointerTo(pointIn(fixture.window(focus), 300, 200)))
+        return nullptr;
+    return fixture.window(focus);
+}
+
+bool hasHorizontalWheel(const std::vector<Event>& events, short delta) {
+    for (const Event& e : events)
+        if (e.message == WM_MOUSEHWHEEL && GET_WHEEL_DELTA_WPARAM(e.wParam) == delta) return true;
+    return false;
 }
 
 }  // namespace kiv::tilt::testing

@@ -119,6 +119,12 @@ class Driver {
     HWND window_ = nullptr;
 };
 
+// A frame with one window of a class and style under the X pointer, the fixture's focus, in the foreground,
+// where X pointer and wheel events reach it; nothing when that did not come about.
+HWND stageUnderPointer(Fixture& fixture, const char* focusClass, DWORD style);
+// Whether the events hold the system's own horizontal-wheel message of a delta.
+bool hasHorizontalWheel(const std::vector<Event>& events, short delta);
+
 // Moves the cursor and waits until the system reports it there.
 bool placeCursor(POINT at);
 // A point of a window at an offset from its top left corner, in screen coordinates.
