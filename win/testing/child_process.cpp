@@ -57,6 +57,10 @@ bool ChildProcess::running() const {
     return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
 }
 
+bool ChildProcess::waitUntilIdle(std::chrono::milliseconds limit) const {
+    return process_ && WaitForInputIdle(process_.get(), static_cast<DWORD>(limit.count())) == 0;
+}
+
 std::optional<DWORD> runToEnd(const std::string& program, const std::string& arguments,
                               std::chrono::milliseconds limit) {
     auto child = ChildProcess::start(program, arguments);

@@ -34,6 +34,8 @@ class ChildProcess {
     // The exit code once the process has ended within limit; nothing while it runs.
     std::optional<DWORD> waitExit(std::chrono::milliseconds limit = 20s);
     bool running() const;
+    // Whether the process came to wait for input in its message loop (its start done) within limit.
+    bool waitUntilIdle(std::chrono::milliseconds limit) const;
 
   private:
     unique_handle process_;

@@ -46,6 +46,9 @@ class ListedMouseTest : public ::testing::Test {
         auto engine = ChildProcess::start(siblingProgram("KivScroll.exe"), "");
         EXPECT_TRUE(engine);
         EXPECT_TRUE(waitUntil([] { return findEngine() != nullptr; })) << "the engine window did not appear";
+        // Its window comes before its raw input and its settings: a flick before its message loop runs would
+        // reach only the system.
+        EXPECT_TRUE(engine.waitUntilIdle(60s)) << "the engine did not come to its message loop";
         return engine;
     }
 

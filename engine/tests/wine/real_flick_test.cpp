@@ -148,8 +148,12 @@ class RealFlickTest : public ::testing::Test {
     static std::vector<std::int64_t> stampedAfterSend(const Flick& f) {
         return kiv::engine::testing::stampedAfterSend(f.clicks.sentUs, messageTimes(f));
     }
-    static std::vector<std::int64_t> stampedClicks(const Flick& f) {
-        return kiv::engine::testing::stampedClicks(f.clicks.sentUs, messageTimes(f));
+    // The clicks' times as sent (none later than the engine's read of its report), each put later by as
+    // much as the system stamped it later than its grid allows.
+    std::vector<std::int64_t> stampedClicks(const Flick& f) const {
+        std::vector<std::int64_t> reads;
+        for (const auto& report : f.wheel) reads.push_back(onCounter(report.atUs));
+        return kiv::engine::testing::stampedClicks(sendsNoLaterThanReads(f.clicks, reads), messageTimes(f));
     }
 
     Flick flick(const std::string& stopArguments = "", std::chrono::milliseconds continuedWithin = 0ms) {

@@ -94,7 +94,9 @@ std::optional<RealFlick> realFlick(WheelRecorder& recorder, const std::string& x
     if (result.reports.size() != 3) return result;
     std::vector<std::uint32_t> stamps;
     for (const auto& report : result.reports) stamps.push_back(report.stampMs);
-    const std::vector<std::int64_t> atUs = stampedClicks(result.clicks.sentUs, stamps);
+    std::vector<std::int64_t> reads;
+    for (const auto& report : result.reports) reads.push_back(report.atUs);
+    const std::vector<std::int64_t> atUs = stampedClicks(sendsNoLaterThanReads(result.clicks, reads), stamps);
     ScrollEngine core;
     core.listedMice().replace({win::testing::kWineMouseId});
     core.applyLoadedSettings(

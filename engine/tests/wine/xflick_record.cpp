@@ -134,6 +134,20 @@ Clicks runXflick(const std::string& xflick, const std::string& arguments, std::s
     return result;
 }
 
+std::vector<std::int64_t> sendsNoLaterThanReads(const Clicks& clicks,
+                                                const std::vector<std::int64_t>& readsUs) {
+    std::vector<std::int64_t> sent = clicks.sentUs;
+    const bool raw = clicks.counterIsRaw();
+    if ((!raw && !clicks.counterIsMonotonic()) || readsUs.size() != sent.size() ||
+        clicks.sentRawUs.size() != sent.size())
+        return sent;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const std::int64_t onCounter = raw ? clicks.sentRawUs[i] : clicks.sentUs[i];
+        sent[i] -= std::max<std::int64_t>(0, onCounter - readsUs[i]);
+    }
+    return sent;
+}
+
 std::vector<std::int64_t> stampedAfterSend(const std::vector<std::int64_t>& sentUs,
                                            const std::vector<std::uint32_t>& messageTimesMs) {
     std::vector<std::int64_t> after;

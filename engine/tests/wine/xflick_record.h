@@ -46,6 +46,13 @@ std::string throughDriveZ(std::string unixPath);
 Clicks runXflick(const std::string& xflick, const std::string& arguments, std::size_t clicks,
                  std::chrono::milliseconds limit);
 
+// The clicks' sends, each no later than the read of the report it made (readsUs, on this process's
+// performance counter): xflick takes a send's time once its flush has returned, and a loaded machine can take
+// it off the processor in between, so that its record comes later than the click. Unchanged where the
+// counter's clock is not known or a read is missing.
+std::vector<std::int64_t> sendsNoLaterThanReads(const Clicks& clicks,
+                                                const std::vector<std::int64_t>& readsUs);
+
 // How long after its send the system stamped each click (its message time, on a grid of 1 ms), less the
 // soonest of them: up to 1 ms for clicks stamped at once. Empty unless there is a time for every click.
 std::vector<std::int64_t> stampedAfterSend(const std::vector<std::int64_t>& sentUs,
