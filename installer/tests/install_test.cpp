@@ -134,12 +134,14 @@ void flickIntoNotepad(DWORD speed) {
         std::fflush(stdout);
         // Against the model of the flick as the driver posted it, which a loaded machine may do later than
         // due.
-        const auto model = kiv::engine::testing::modelledNotches(log, kiv::engine::testing::flick(0, -120), 0,
-                                                                 speed, *readDword(kSettingsKey, L"Stop"));
+        const auto model = kiv::engine::testing::modelledFlick(log, kiv::engine::testing::flick(0, -120), 0,
+                                                               speed, *readDword(kSettingsKey, L"Stop"));
         ASSERT_TRUE(model) << "the model starts no run for the flick as posted";
-        std::printf("the model gives %lld for the flick as posted\n", static_cast<long long>(*model));
-        EXPECT_LE(counted, *model + *model / 10);
-        EXPECT_GE(counted, *model - (*model * 15) / 100);
+        std::printf("the model gives %lld (%lld..%lld) for the flick as posted\n",
+                    static_cast<long long>(model->notches), static_cast<long long>(model->fewest),
+                    static_cast<long long>(model->most));
+        EXPECT_LE(counted, model->most + model->most / 10);
+        EXPECT_GE(counted, model->fewest - (model->fewest * 15) / 100);
         break;
     }
     EXPECT_EQ(engine.end(), 0u) << "the replay build did not end cleanly on its quit message";

@@ -91,6 +91,8 @@ struct Flick {
     std::int64_t longestLateUs = 0;   // the longest time from when the engine took a report to have happened
     bool untimed = false;             // the engine could not time its reports apart, so it started no run
     long model = -1;                  // the model's notches for the flick as it was posted (0: no run)
+    long fewest = -1, most = -1;      // the least and the most the model gives for the times it allows
+    bool stamped = false;             // the model placed its reports by their messages' times
     std::string reports;              // how its reports were posted, read and timed
 };
 
@@ -254,12 +256,17 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
                     flick.longestLateUs = engine.log().traceLongestLateUs.load();
                     flick.untimed = engine.log().untimedBursts.load() > untimed;
                     flick.reports = describeReports(engine.log());
-                    const auto model = kiv::engine::testing::modelledNotches(
+                    const auto model = kiv::engine::testing::modelledFlick(
                         engine.log(), kiv::engine::testing::flick(0, flickedUp ? 120 : -120), 0, kSpeed,
                         kStop);
                     // 0: the model starts no run for the flick as posted; -1: its posts were not all seen.
                     const bool allPosted = engine.log().posted.load() >= engine.log().traceBase.load() + 3;
-                    flick.model = model ? static_cast<long>(*model) : allPosted ? 0 : -1;
+                    flick.model = model ? static_cast<long>(model->notches) : allPosted ? 0 : -1;
+                    if (model) {
+                        flick.fewest = static_cast<long>(model->fewest);
+                        flick.most = static_cast<long>(model->most);
+                        flick.stamped = model->stamped;
+                    }
                     const std::uint32_t runs = engine.log().runsStarted.load() - started;
                     if (runs == 1 && started < ReplayLog::kMaxRuns) {
                         flick.runs = 1;
@@ -330,6 +337,8 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
         ASSERT_GT(launch, 0.0) << "KIV_SIM_LAUNCH is not set";
         long fewest = 0, most = 0;
         int noRunOnPurpose = 0, outside = 0, lost = 0, notOneRun = 0, heldUp = 0, postedOtherwise = 0;
+        int stamped = 0;
+        long widest = 0;  // the most notches between the model's least and most for one flick
         for (std::size_t i = 0; i < flicks.size(); ++i) {
             const Flick& f = flicks[i];
             // The driver may post so late on a loaded machine that what it posted is no flick: the model
@@ -357,28 +366,33 @@ TEST(Soak, TheInstalledSuiteStaysFlatAndRightUnderChurn) {
             most = std::max(most, f.counted);
             // Against the model of the flick as it was posted: a loaded machine may post a report later than
             // it was due, and the engine is to scroll the flick that happened.
+            // Where a post ran long, the flick was as long or as short as its posts and their messages'
+            // times allow: it may scroll up to 10% more than the most the model gives for any of those
+            // times, and down to 15% less than the fewest.
             const long model = f.model > 0 ? f.model : *want;
+            const long high = f.model > 0 ? f.most : model, low = f.model > 0 ? f.fewest : model;
             if (model != *want) ++postedOtherwise;
-            const bool within = f.counted <= model + model / 10 && f.counted >= model - (model * 15) / 100;
+            if (f.stamped) ++stamped;
+            widest = std::max(widest, high - low);
+            const bool within = f.counted <= high + high / 10 && f.counted >= low - (low * 15) / 100;
             if (!within) {
                 ++outside;
                 std::printf(
                     "flick %zu: %ld notches in Notepad, %lld delivered by the engine, the model gives %ld "
-                    "for it "
-                    "as posted; launch velocity %.3f (kiv-sim %.3f as due), longest pause %lld us, reports "
-                    "waited up to %lld us (%s)\n",
-                    i + 1, f.counted, static_cast<long long>(f.notches), model, f.velocity, launch,
-                    static_cast<long long>(f.longestPauseUs), static_cast<long long>(f.longestWaitUs),
+                    "(%ld..%ld) for it as posted; launch velocity %.3f (kiv-sim %.3f as due), longest pause "
+                    "%lld us, reports waited up to %lld us (%s)\n",
+                    i + 1, f.counted, static_cast<long long>(f.notches), model, fewest, most, f.velocity,
+                    launch, static_cast<long long>(f.longestPauseUs), static_cast<long long>(f.longestWaitUs),
                     f.reports.c_str());
             }
         }
         std::printf(
             "flicks: %zu; one run each %zu, their notches %ld..%ld, kiv-sim gives %ld as due, %d posted late "
-            "enough to change the model's figure, %d outside its +10%%/-15%%; held up on the way %d; no run "
-            "on "
-            "purpose %d; not one run otherwise %d; notches lost on the way to Notepad %d\n",
+            "enough to change the model's figure, %d placed by their messages' times (the model's least and "
+            "most at most %ld apart), %d outside its +10%%/-15%%; held up on the way %d; no run on purpose "
+            "%d; not one run otherwise %d; notches lost on the way to Notepad %d\n",
             flicks.size(), flicks.size() - static_cast<std::size_t>(noRunOnPurpose + notOneRun), fewest, most,
-            *want, postedOtherwise, outside, heldUp, noRunOnPurpose, notOneRun, lost);
+            *want, postedOtherwise, stamped, widest, outside, heldUp, noRunOnPurpose, notOneRun, lost);
         EXPECT_EQ(outside, 0) << "flicks whose notches were more than 10% above or 15% below the model's";
         EXPECT_EQ(notOneRun, 0) << "flicks that started no run or more than one, none of them on purpose";
         EXPECT_EQ(lost, 0) << "flicks whose notches did not all reach Notepad";

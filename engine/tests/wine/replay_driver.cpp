@@ -201,6 +201,7 @@ class ReplayWindow final : public EngineWindow {
         }
         const std::uint32_t slot = (playBase_ + static_cast<std::uint32_t>(index)) % kMaxTrace;
         replayLog->playedUs[slot] = services_.clock.nowMicros();
+        replayLog->stampMs[slot] = static_cast<std::uint32_t>(GetMessageTime());
         std::memcpy(playedName_, entry.deviceName, kTraceNameChars);
         playedName_[kTraceNameChars] = '\0';
         played_.play(&input, playedName_);

@@ -36,32 +36,90 @@ std::vector<TraceEntry> flick(std::int64_t atUs, std::int16_t delta) {
     return {wheelReport(atUs, delta), wheelReport(atUs + 8000, delta), wheelReport(atUs + 16000, delta)};
 }
 
-std::optional<std::int64_t> modelledNotches(const ReplayLog& log, const std::vector<TraceEntry>& trace,
-                                            std::uint32_t threshold, std::uint32_t speed,
-                                            std::uint32_t stop) {
-    const std::uint32_t base = log.traceBase.load();
-    if (log.posted.load() < base + trace.size()) return std::nullopt;
+namespace {
+
+// Where on the driver's clock the step of the message time referenceMs begins, as far as the posts of the
+// last minute before nowUs tell (a message is stamped with the step in which its post ran): from, exclusive,
+// to until. Nothing where they tell nothing or contradict each other.
+std::optional<std::pair<std::int64_t, std::int64_t>> messageStepOf(const ReplayLog& log,
+                                                                   std::uint32_t referenceMs,
+                                                                   std::int64_t nowUs) {
+    const std::uint32_t played = log.played.load();
+    std::int64_t from = INT64_MIN, until = INT64_MAX;
+    const auto window = static_cast<std::uint32_t>(kMaxTrace);
+    for (std::uint32_t n = played > window ? played - window : 0; n < played; ++n) {
+        const std::uint32_t slot = n % kMaxTrace;
+        if (nowUs - log.postedFromUs[slot] > 60000000 || log.postedUntilUs[slot] < log.postedFromUs[slot])
+            continue;
+        const std::int64_t stepsUs =
+            std::int64_t{static_cast<std::int32_t>(log.stampMs[slot] - referenceMs)} * 1000;
+        from = std::max(from, log.postedFromUs[slot] - 1000 - stepsUs);
+        until = std::min(until, log.postedUntilUs[slot] - stepsUs);
+    }
+    if (from == INT64_MIN || from >= until) return std::nullopt;
+    return std::pair{from, until};
+}
+
+std::optional<std::int64_t> notchesFor(const std::vector<TraceEntry>& trace,
+                                       const std::vector<std::int64_t>& atUs, std::uint32_t threshold,
+                                       std::uint32_t speed, std::uint32_t stop) {
     const DeviceProfile mouse = wineMouseProfile();
     ScrollEngine core(&mouse);
     core.applyLoadedSettings({.threshold = threshold, .speed = speed, .stop = stop, .enabled = 1});
     for (std::size_t i = 0; i < trace.size(); ++i) {
         const TraceEntry& e = trace[i];
         if (e.type != RIM_TYPEMOUSE) continue;
-        const std::uint32_t slot = static_cast<std::uint32_t>((base + i) % kMaxTrace);
-        // The message was queued while PostMessage ran, and before the engine window handled it: the middle
-        // of what both allow (a busy system may hand the call back long after it queued the message).
-        const std::int64_t until = log.played.load() > base + i
-                                       ? std::min(log.postedUntilUs[slot], log.playedUs[slot])
-                                       : log.postedUntilUs[slot];
-        const std::int64_t postedUs = (log.postedFromUs[slot] + std::max(until, log.postedFromUs[slot])) / 2;
         std::string name(e.deviceName);
         (void)core.onMouseReport(name, {e.buttonFlags, static_cast<std::int16_t>(e.buttonData), e.dx, e.dy},
-                                 postedUs);
+                                 atUs[i]);
     }
     const BurstEvaluation evaluation = core.onQuietTimer();
     if (!evaluation.run) return std::nullopt;
     ExactBeatRun beat(evaluation.run->startUs + 20000, core.parameters().speedFactor());
     return runMomentum(*evaluation.run, beat).notches;
+}
+
+}  // namespace
+
+std::optional<ModelledFlick> modelledFlick(const ReplayLog& log, const std::vector<TraceEntry>& trace,
+                                           std::uint32_t threshold, std::uint32_t speed, std::uint32_t stop) {
+    const std::uint32_t base = log.traceBase.load();
+    if (log.posted.load() < base + trace.size() || trace.empty()) return std::nullopt;
+    const std::uint32_t played = log.played.load();
+    const std::uint32_t first = base % kMaxTrace;
+    const auto step =
+        played > base ? messageStepOf(log, log.stampMs[first], log.postedUntilUs[first]) : std::nullopt;
+    // Each report's earliest and latest time.
+    std::vector<std::int64_t> earliest(trace.size()), latest(trace.size()), middle(trace.size());
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        const std::uint32_t slot = static_cast<std::uint32_t>((base + i) % kMaxTrace);
+        const std::int64_t from = log.postedFromUs[slot];
+        std::int64_t until =
+            std::max(from, played > base + i ? std::min(log.postedUntilUs[slot], log.playedUs[slot])
+                                             : log.postedUntilUs[slot]);
+        std::int64_t lo = from, hi = until;
+        if (step && played > base + i) {
+            const std::int64_t stepsUs =
+                std::int64_t{static_cast<std::int32_t>(log.stampMs[slot] - log.stampMs[first])} * 1000;
+            lo = std::max(lo, step->first + stepsUs);
+            hi = std::min(hi, step->second + stepsUs + 1000);
+            if (lo > hi) lo = from, hi = until;
+        }
+        earliest[i] = lo;
+        latest[i] = hi;
+        middle[i] = (lo + hi) / 2;
+    }
+    const auto notches = notchesFor(trace, middle, threshold, speed, stop);
+    if (!notches) return std::nullopt;
+    // The burst at its longest (its first report at its earliest, its last at its latest) and its shortest.
+    std::vector<std::int64_t> longest = middle, shortest = middle;
+    longest.front() = earliest.front();
+    longest.back() = latest.back();
+    shortest.front() = latest.front();
+    shortest.back() = earliest.back();
+    const std::int64_t fewest = notchesFor(trace, longest, threshold, speed, stop).value_or(0);
+    const std::int64_t most = notchesFor(trace, shortest, threshold, speed, stop).value_or(*notches);
+    return ModelledFlick{*notches, std::min(fewest, *notches), std::max(most, *notches), step.has_value()};
 }
 
 ::testing::AssertionResult ReplaySetting::start(std::uint32_t enabled, std::uint32_t threshold,

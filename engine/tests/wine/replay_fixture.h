@@ -43,13 +43,23 @@ class ExactBeatRun final : public RunContext {
     double speedFactor_;
 };
 
-// The notches the model gives for the latest trace of wheel reports the driver played, at the times it
-// posted them (a loaded machine may post some later than they were due): the core on those times, each
-// report read as it was posted, a first tick 20 ms after the burst's last report and an exact beat from
-// there, as kiv-sim models a run. Nothing while an entry is not posted yet or where the model starts no run.
-std::optional<std::int64_t> modelledNotches(const replay::ReplayLog& log,
-                                            const std::vector<replay::TraceEntry>& trace,
-                                            std::uint32_t threshold, std::uint32_t speed, std::uint32_t stop);
+// What the model gives for the latest trace of wheel reports the driver played, at the times it posted them
+// (a loaded machine may post some later than they were due): the core on those times, each report read as it
+// was posted, a first tick 20 ms after the burst's last report and an exact beat from there, as kiv-sim
+// models a run. A report was queued while its post ran and before the engine window handled it, within the
+// millisecond its message's time names (where the driver's posts of the last minute place the message clock's
+// steps on its own). notches takes each report in the middle of what these allow; fewest and most take the
+// burst as long and as short as they allow. Nothing while an entry is not posted yet or where the model
+// starts no run for the middle.
+struct ModelledFlick {
+    std::int64_t notches = 0;
+    std::int64_t fewest = 0;
+    std::int64_t most = 0;
+    bool stamped = false;  // the messages' times placed the reports
+};
+std::optional<ModelledFlick> modelledFlick(const replay::ReplayLog& log,
+                                           const std::vector<replay::TraceEntry>& trace,
+                                           std::uint32_t threshold, std::uint32_t speed, std::uint32_t stop);
 
 // The replay driver's engine window, for a driver started elsewhere (such as an installed one).
 // Waits until the engine's settings watcher follows the key, the last step of its start; false when it does

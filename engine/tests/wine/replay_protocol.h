@@ -125,6 +125,7 @@ struct ReplayLog {
     std::int64_t postedFromUs[kMaxTrace];
     std::int64_t postedUntilUs[kMaxTrace];
     std::int64_t playedUs[kMaxTrace];  // when the engine window handled it
+    std::uint32_t stampMs[kMaxTrace];  // its message's time, as the engine window read it
     // Every mouse report the engine window read, played or real: the latest kMaxReports, report n in slot
     // n % kMaxReports.
     Report report[kMaxReports];
