@@ -331,6 +331,31 @@ FunctionEnd
     Delete "$INSTDIR\${NAME}"
 !macroend
 
+; Removes a folder of the uninstaller's once it is empty. While another program (a file window, a scanner)
+; has the folder open, its removal fails, or waits until that program closes it, and until then the folder
+; shows and its parent cannot go: it is tried again for up to 2 s while the folder shows and holds nothing.
+; A folder that holds anything is kept at once.
+!macro KivRemoveEmptyFolder FOLDER
+    Push $0
+    Push $1
+    StrCpy $1 0
+    ${Do}
+        RMDir "${FOLDER}"
+        ${IfNot} ${FileExists} "${FOLDER}"
+            ${Break}
+        ${EndIf}
+        ${un.DirState} "${FOLDER}" $0
+        ${If} $0 = 1
+        ${OrIf} $1 >= 20
+            ${Break}
+        ${EndIf}
+        Sleep 100
+        IntOp $1 $1 + 1
+    ${Loop}
+    Pop $1
+    Pop $0
+!macroend
+
 Var NoStart
 ; Whether the swap of the files has begun (a failure from then on puts the earlier files back).
 Var Swapping
@@ -561,9 +586,9 @@ Section "-un.Kiv" UnFiles
     !undef KIV_FILE_STEP
     RMDir /r "$INSTDIR\${NEW_FILES}"
     RMDir /r "$INSTDIR\${OLD_FILES}"
-    RMDir "$INSTDIR"
+    !insertmacro KivRemoveEmptyFolder "$INSTDIR"
     ; The parents that the install made, when nothing else uses them.
-    RMDir "$LOCALAPPDATA\Programs"
+    !insertmacro KivRemoveEmptyFolder "$LOCALAPPDATA\Programs"
     ${If} ${FileExists} "$INSTDIR\*.*"
         !insertmacro KivLogTold "Kiv ${VERSION}: $INSTDIR holds files Kiv did not install; the folder was kept" "$(FolderKept)"
     ${EndIf}
@@ -641,8 +666,8 @@ Function un.onInit
             System::Call 'kernel32::CloseHandle(p r2) i'
         ${EndIf}
         Delete "$INSTDIR\uninstall.exe"
-        RMDir "$INSTDIR"
-        RMDir "$LOCALAPPDATA\Programs"
+        !insertmacro KivRemoveEmptyFolder "$INSTDIR"
+        !insertmacro KivRemoveEmptyFolder "$LOCALAPPDATA\Programs"
         Quit
     ${EndIf}
     ${If} $EXEDIR == $INSTDIR

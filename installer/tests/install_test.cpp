@@ -363,19 +363,26 @@ TEST(Install, FromTheInstallThroughTheUpgradeToTheUninstallNothingIsLeft) {
     ASSERT_TRUE(suiteRunning(30s, moved)) << "after the refused uninstall";
 
     // 9. The uninstall by the same command: exit code 0 once it is done; nothing runs, nothing of the suite
-    // is
-    //    left but the settings.
+    //    is left but the settings. Another program lists the parent folder the install made until the
+    //    command's own folder has gone (a file window, or this test's own look at the files): the parent
+    //    goes all the same once it is let go.
     {
         Uninstaller uninstaller(moved);
         ASSERT_TRUE(uninstaller.copied());
+        HeldFolder listed(knownFolder(FOLDERID_LocalAppData) + L"\\Programs");
+        ASSERT_TRUE(listed.held()) << GetLastError();
         ASSERT_EQ(runCommandLine(quiet), 0u) << narrow(setupLog());
+        // The command's own uninstall.exe goes once it has ended, then its folder, then the parent.
+        EXPECT_TRUE(
+            waitUntil([&] { return GetFileAttributesW(moved.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10s))
+            << "the folder stayed";
+        listed.release();
         EXPECT_TRUE(nothingOfTheSuiteRuns());
         EXPECT_FALSE(keyExists(kUninstallKey));
         EXPECT_FALSE(readString(kRunKey, L"Kiv").has_value());
         EXPECT_EQ(GetFileAttributesW(startMenuFolder().c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_EQ(settings(), settingsBefore) << "the settings went without /PURGE";
         RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
-        // The command's own uninstall.exe goes as soon as it has ended, with the folder and its parent.
         EXPECT_TRUE(waitUntil([&] { return difference(filesBefore, fileSnapshot()).empty(); }, 10s))
             << difference(filesBefore, fileSnapshot());
 

@@ -604,6 +604,20 @@ class HeldFile {
     kiv::win::unique_file file_;
 };
 
+// A folder open in another program that lists it, as a file window or a scanner does (FindFirstFile opens it
+// so): no one can remove it meanwhile.
+class HeldFolder {
+  public:
+    explicit HeldFolder(const std::wstring& path)
+        : folder_(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
+    bool held() const { return static_cast<bool>(folder_); }
+    void release() { folder_.reset(); }
+
+  private:
+    kiv::win::unique_file folder_;
+};
+
 inline void writeSettings(DWORD enabled, DWORD threshold, DWORD speed, DWORD stop) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
