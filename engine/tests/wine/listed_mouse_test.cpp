@@ -18,6 +18,7 @@ using namespace kiv::engine;
 using namespace kiv::engine::testing;
 using kiv::installer::testing::linesPerNotch;
 using kiv::installer::testing::NotepadText;
+using kiv::installer::testing::windowOfProcess;
 using kiv::win::testing::kWineMouseId;
 using kiv::win::testing::writeMiceValue;
 
@@ -66,7 +67,9 @@ TEST_F(ListedMouseTest, AListedMouseFlicksARunAndAnUnlistedOneOnlyItsTurns) {
     NotepadText notepad(20000);
     ASSERT_TRUE(notepad.ok());
     auto engine = startEngine();
-    ASSERT_TRUE(kiv::win::testing::focusForXInput(GetForegroundWindow()));
+    // Notepad by its own window: the engine's start may have taken the foreground meanwhile, and X input
+    // reaches the system only through the window that has the focus.
+    ASSERT_TRUE(kiv::win::testing::focusForXInput(windowOfProcess(notepad.pid(), L"Notepad")));
 
     // Listed from the start: the run of the model, within 10%.
     const auto listed = modelledFlick(notepad);

@@ -73,7 +73,15 @@ std::optional<RealFlick> realFlick(WheelRecorder& recorder, const std::string& x
         ADD_FAILURE() << "xflick: " << result.clicks.error;
         return std::nullopt;
     }
-    if (!waitUntil([&] { return recorder.reports().size() >= before + 3; })) return std::nullopt;
+    if (!waitUntil([&] { return recorder.reports().size() >= before + 3; })) {
+        DWORD foreground = 0;
+        GetWindowThreadProcessId(GetForegroundWindow(), &foreground);
+        std::fprintf(stderr,
+                     "a flick's clicks did not arrive: %zu of 3 read in 10 s; the foreground window is "
+                     "process %lu's\n",
+                     recorder.reports().size() - before, foreground);
+        return std::nullopt;
+    }
     // The text stands still: the same line for half a second, well past a run's longest pause.
     long last = -1;
     std::int64_t sameSinceUs = counterMicros();
